@@ -1,0 +1,90 @@
+// The generator's fixed vocabulary: part list, colour table, part records,
+// placement order, availability data.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "driver/util.h"
+
+namespace qn {
+
+struct PartListEntry {
+  std::string fileName;
+  int64_t enabled = 0;
+  std::string category;
+  std::string displayName;
+};
+
+struct ColorEntry {
+  std::string name;
+  double r = 0, g = 0, b = 0;  // 0..1
+  int64_t enabled = 0;
+  int64_t tier = 0;
+  int64_t secondNumber = 0;
+};
+
+// Instance identity. Compact: the fields fit 32 bits (grid indices and part
+// numbers are far below 2^31).
+struct PiID {
+  int32_t p = 0;
+  int32_t i = 0;
+  int32_t x = 0, y = 0, z = 0;
+  int16_t q = 0;
+  int16_t orient = 0;  // grid number 1..6 ("or")
+};
+
+struct PartInstance {
+  double x = 0, y = 0, z = 0;
+  int32_t orient = 0;  // orientation code ("or"); 0 for a placeholder
+  bool top = false;
+  bool v = true;
+};
+
+using CellList = std::vector<std::vector<Cell>>;  // one list of cells per quarter turn
+
+struct Part {
+  std::map<int64_t, std::vector<PiID>> con;
+  std::vector<PiID> ids;
+  int64_t ct = 0;
+  double x = 0, y = 0, z = 0;
+  std::string t;
+  CellList pa{{}}, aa{{}}, pv{{}}, av{{}};
+  std::string n;
+  int64_t a = 0;
+  std::string app;
+  int64_t sl = 0;
+  CellList sv{{}};
+  CellList tubes{{}}, studs{{}};
+  std::vector<PartInstance> locArr;
+  std::vector<int64_t> c;
+  int64_t ss = 0;
+};
+
+struct Catalogue {
+  std::map<std::string, PartListEntry> pdp;
+  std::vector<std::string> pdpi;
+  std::map<int64_t, ColorEntry> cd;
+  std::vector<int64_t> cdi;
+  std::map<int64_t, Part> md;
+  std::vector<int64_t> mi;
+};
+
+struct RunContext;
+
+// The part list and colour table, every entry disabled.
+void instantiatePartLists(Catalogue& cat);
+// The 170 part records and the placement order.
+void instantiatePartData(Catalogue& cat);
+// Brick mode: the slopes rewritten as brick-height records.
+void brickModeInstantiate(Catalogue& cat);
+// Availability and price data.
+void colorValidateLoad(RunContext& ctx);
+void calculateCheapestColors(RunContext& ctx);
+bool colorValidate(const RunContext& ctx, int64_t part, int64_t color);
+// The quarter-turn variants of the shaped parts' cell lists.
+void masterRotate(Catalogue& cat);
+
+}  // namespace qn

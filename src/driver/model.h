@@ -1,0 +1,214 @@
+// The run context: every piece of state of one generator run, owned by main
+// and handed by reference to each stage.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "driver/util.h"
+
+namespace qn {
+
+// Build constants that shape the grids.
+inline constexpr int64_t kTo = 17;  // spare cells at the high end of every axis
+inline constexpr int64_t kMo = 0;   // no low margin
+inline constexpr int64_t kNeutralColorPlaceholder = -1;
+inline constexpr int64_t kMaxLsObjectHeight = 79;
+inline constexpr double kPrintIntervalSeconds = 1.0;
+
+// Orientation codes per grid: row g - 1 is {0, 10g+1, 10g+2, 10g+3, 10g+4}.
+inline constexpr std::array<std::array<int64_t, 5>, 6> rd = {{
+    {0, 11, 12, 13, 14}, {0, 21, 22, 23, 24}, {0, 31, 32, 33, 34},
+    {0, 41, 42, 43, 44}, {0, 51, 52, 53, 54}, {0, 61, 62, 63, 64}}};
+
+// One cell of an orientation grid, 20 bytes:
+//   p, i  occupant: part number (0 none, -15 landscape object) and instance
+//         index; the rest of the identity (anchor, orientation code, grid)
+//         lives once per instance in md[p].ids[i]
+//   v     flat index of the linked coarse voxel in pointv, -1 when unlinked
+//   c     colour code or placeholder colour (-1452 .. 503 fit 16 bits)
+//   lsm   landscape material, an index into RunContext::lsMaterialNames
+//         (0 is the default material "0")
+//   s     state: 0 empty, 1 solid, 2 hollow, 5 reserved air
+// The grid number ("vs") belongs to the grid, not to each cell.
+struct PointT {
+  int32_t p = 0;
+  int32_t i = 0;
+  int32_t v = -1;
+  int16_t c = static_cast<int16_t>(kNeutralColorPlaceholder);
+  uint16_t lsm = 0;
+  uint8_t s = 0;
+};
+static_assert(sizeof(PointT) == 20, "grid cells must stay compact");
+
+// One coarse voxel, 8 bytes. The fine cells linked to a voxel are found
+// through the axis map rather than stored per voxel.
+struct PointvT {
+  int32_t sPtCt = 0;
+  uint8_t s = 0;
+  uint8_t orient = 0;  // stud direction ("or"); 11..16 transient marks
+  uint8_t edge = 0;
+  bool full = false;
+};
+static_assert(sizeof(PointvT) == 8, "voxels must stay compact");
+
+// A dense box of cells addressed [i0][i1][i2], stored flat.
+template <class T>
+struct Grid3 {
+  int64_t n0 = 0, n1 = 0, n2 = 0;
+  std::vector<T> data;
+
+  void allocate(int64_t a, int64_t b, int64_t c, const T& init = T()) {
+    n0 = a;
+    n1 = b;
+    n2 = c;
+    data.assign(static_cast<size_t>(a * b * c), init);
+  }
+  void release() {
+    n0 = n1 = n2 = 0;
+    std::vector<T>().swap(data);
+  }
+  bool empty() const { return data.empty(); }
+  int64_t index(int64_t a, int64_t b, int64_t c) const { return (a * n1 + b) * n2 + c; }
+  T& at(int64_t a, int64_t b, int64_t c) { return data[static_cast<size_t>(index(a, b, c))]; }
+  const T& at(int64_t a, int64_t b, int64_t c) const { return data[static_cast<size_t>(index(a, b, c))]; }
+};
+
+struct OrientGrid : Grid3<PointT> {
+  int number = 0;  // grid number 1..6, the "vs" of every cell
+};
+
+inline bool checkNegativeIndices(int64_t a, int64_t b, int64_t c) { return a >= 0 && b >= 0 && c >= 0; }
+template <class T>
+bool checkRange(const Grid3<T>& g, int64_t a, int64_t b, int64_t c) {
+  return a < g.n0 && b < g.n1 && c < g.n2;
+}
+template <class T>
+bool checkValidIndex(const Grid3<T>& g, int64_t a, int64_t b, int64_t c) {
+  return checkNegativeIndices(a, b, c) && checkRange(g, a, b, c);
+}
+inline int orientID(const OrientGrid& g) { return g.number; }
+
+// ---- settings -----------------------------------------------------------------
+
+struct Settings {
+  bool mosaic = false;
+  bool landscape = false;
+  int64_t supportGrid = 8;
+  bool doSupportGrid = false;
+  bool doSNOT = false;
+  bool doVoid = false;
+  int64_t voidX = 3, voidZ = 3, voidY = 3;
+  bool doUpsideDown = false;
+  double rx = 0, ry = 0, rz = 0;
+  std::string assetPath = QN_ASSET_DIR;
+  std::string fileFormat = "obj";
+  std::string textureFile;
+  double desiredMaxDimension = 24.0;
+  std::string filePath;
+  std::string mosaicObjFilepath;
+  bool doMTL = false;
+  bool doColor = true;
+  bool brickMode = false;
+  bool shellOnly = false;
+  std::string versionID = "1.0.15";
+  bool tileSurface = false;
+  bool connectivity = false;
+  int64_t connectivityIterations = 2;
+  int64_t connectivityChunks = 1;
+  bool cullVoid = false;
+  int64_t cullPasses = 2;
+  bool maxHeightMode = false;
+  bool instructions = false;
+  int64_t partsPerStep = 50;
+  int64_t neutralColor = 1;
+  bool doColorPreSmooth = false;
+  int64_t colorSmoothRadius = 5;
+  bool validateColors = false;
+  double priceCap = 0.525;
+  bool useCheapest = true;
+  bool limitPricePerVolume = true;
+  double pricePerVolume = 0.05;
+  int64_t ignorePPVThreshold = 7;
+  bool objScale = false;
+  double objScaleFactor = 1.0;
+  std::map<std::string, std::string> imageMap;
+  // Derived by the loader.
+  bool doQNVS = false;
+  bool bypassSNOTFirstPassRestrictions = false;
+  std::string lsDirectory;
+  std::string tempFileName;
+};
+
+// ---- the run context --------------------------------------------------------------
+
+struct RunContext {
+  RunContext(std::ostream& out, std::ostream& err) : out(&out), err(&err) {}
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  std::ostream* out;
+  std::ostream* err;
+  // When set, the pipeline records the name of every stage it calls.
+  std::vector<std::string>* stageLog = nullptr;
+
+  Settings settings;
+  Catalogue cat;
+  Rng rng;
+
+  Clock::time_point startTime = Clock::now();
+  Clock::time_point printRefreshClock = startTime;
+
+  // Sizing.
+  int64_t domx = 0, domy = 0, domz = 0;
+  double univScale = 1.0;
+  double studOffsetI = 1.0, studOffsetJ = 1.0, studOffsetK = 1.0;
+  std::vector<std::array<double, 3>> maxDim;
+  int64_t objs = 1;
+  double utilityScale = 1.0;
+  std::string mtlFileName;
+  int64_t imageCount = 0;
+  std::vector<int64_t> levels;
+
+  // Mosaic.
+  double mAspectRatio = 0;
+  std::string tempMosaicObjPath;
+
+  // Grids.
+  Grid3<PointvT> pointv;
+  Grid3<uint16_t> pointvL;               // landscape material index per voxel
+  std::array<OrientGrid, 6> point;       // point1 .. point6 at index g - 1
+  std::array<Grid3<uint8_t>, 6> pointLSD;  // stud flags per grid (landscape)
+  bool pointListBuilt = false;
+
+  // Landscape material names; index 0 is the default material "0".
+  std::vector<std::string> lsMaterialNames{"0"};
+
+  int64_t solidVoxels = 0;
+
+  // Landscape tables the driver reads itself.
+  std::map<std::string, int64_t> landscapeSnotDict;
+  std::map<std::string, std::vector<std::string>> lsObjectMatDict;
+  std::map<int64_t, std::string> lsmi;
+
+  // Connectivity: instances outside the kept chunks.
+  std::vector<PiID> disconnected;
+
+  // Output.
+  std::array<int64_t, 2> partsPlaced{0, 0};
+  std::ofstream f;
+  bool modelFileOpen = false;
+  std::vector<int64_t> extentMax{0, 0, 0}, extentMin{0, 0, 0};
+
+  OrientGrid& grid(int g) { return point[static_cast<size_t>(g - 1)]; }
+  // pointList: entry g - 1 is grid g; empty until the first SNOT pass is done.
+  OrientGrid& pointList(int g) { return point[static_cast<size_t>(g - 1)]; }
+};
+
+}  // namespace qn

@@ -1,0 +1,440 @@
+#include "catalogue/catalogue.h"
+#include "connectivity/connectivity.h"
+#include "driver/driver.h"
+#include "import/import.h"
+#include "landscape/landscape.h"
+#include "placement/placement.h"
+#include "voxel/voxel.h"
+
+namespace qn {
+
+namespace {
+
+// Calls fn on every voxel of the odd sweep of pointv.
+template <class F>
+void oddVoxelSweep(RunContext& ctx, F fn) {
+  for (int64_t x = 1; x < ctx.domx; x += 2)
+    for (int64_t y = 1; y < ctx.domy; y += 2)
+      for (int64_t z = 1; z < ctx.domz; z += 2) fn(x, y, z, ctx.pointv.at(x, y, z));
+}
+
+// The grids in use, in the order the per-grid steps visit them: 5, then the
+// sideways grids with SNOT, then 6 with upside-down.
+std::vector<int> stampOrder(const Settings& s) {
+  std::vector<int> g{5};
+  if (s.doSNOT) {
+    g.insert(g.end(), {1, 2, 3, 4});
+    if (s.doUpsideDown) g.push_back(6);
+  }
+  return g;
+}
+
+// The sideways grids first, then 6 with upside-down, then 5.
+std::vector<int> sidewaysThenUp(const Settings& s, bool withSix) {
+  std::vector<int> g;
+  if (s.doSNOT) {
+    g = {1, 2, 3, 4};
+    if (withSix && s.doUpsideDown) g.push_back(6);
+  }
+  return g;
+}
+
+bool isType(const Part& p, std::initializer_list<const char*> types) {
+  for (const char* t : types)
+    if (p.t == t) return true;
+  return false;
+}
+
+void runCatalogue(RunContext& ctx) {
+  const Settings& s = ctx.settings;
+  say(ctx, "Instantiated datasets");
+  trace(ctx, "instantiatePartData");
+  instantiatePartData(ctx.cat);
+  if (s.brickMode) {
+    trace(ctx, "brickModeInstantiate");
+    brickModeInstantiate(ctx.cat);
+  }
+  trace(ctx, "generateBPConnectivityData");
+  generateBPConnectivityData(ctx.cat);
+  if (s.validateColors) {
+    trace(ctx, "colorValidateLoad");
+    colorValidateLoad(ctx);
+    trace(ctx, "calculateCheapestColors");
+    calculateCheapestColors(ctx);
+    say(ctx, "Loaded part availability data");
+    // The filter needs loaded data: the loader turns validation off when the
+    // file is missing, and then every colour would drop out.
+    if (s.brickMode && ctx.settings.validateColors) {
+      trace(ctx, "brickColorFilter");
+      for (auto& [code, entry] : ctx.cat.cd)
+        if (!colorValidate(ctx, 3005, code)) entry.enabled = 0;
+    }
+  }
+  trace(ctx, "masterRotate");
+  masterRotate(ctx.cat);
+  say(ctx, "Instantiated parts\n");
+  for (int g : stampOrder(s)) {
+    trace(ctx, "voxelStamp " + std::to_string(g));
+    voxelStamp(ctx, ctx.grid(g));
+  }
+}
+
+void runQNVSPath(RunContext& ctx) {
+  const Settings& s = ctx.settings;
+  trace(ctx, "createQNVSStructure");
+  createQNVSStructure(ctx);
+  if (s.doVoid && !s.landscape) {
+    say(ctx, "Hollowing interior");
+    trace(ctx, "void");
+    voidInterior(ctx);
+  }
+}
+
+void runMeshPath(RunContext& ctx) {
+  Settings& s = ctx.settings;
+  trace(ctx, "interpolateFaces");
+  interpolateFaces(ctx);
+  trace(ctx, "edgeGenV");
+  edgeGenV(ctx);
+  if (!s.mosaic) {
+    trace(ctx, "vGen");
+    vGen(ctx);
+  }
+  if (ctx.solidVoxels == 0) s.doSNOT = false;
+  if (!s.doSNOT) {
+    trace(ctx, "forceOrient");
+    forceOrient(ctx, 5);
+    if (!s.landscape) {
+      trace(ctx, "backupOrient");
+      backupOrient(ctx);
+    }
+  } else {
+    trace(ctx, "orient");
+    orient(ctx);
+    if (!s.landscape) {
+      say(ctx, "Processing voxel orientations");
+      trace(ctx, "snotPostprocessExterior");
+      snotPostprocessExterior(ctx);
+      trace(ctx, "snotPostprocessExterior");
+      snotPostprocessExterior(ctx);
+      trace(ctx, "snotPostprocessInterior");
+      snotPostprocessInterior(ctx);
+    }
+    if (!s.doUpsideDown) {
+      trace(ctx, "reorientUpsideDown");
+      reorientUpsideDown(ctx);
+    }
+    say(ctx, "Optimizing interior\n");
+    trace(ctx, "replacementInterior");
+    replacementInterior(ctx);
+    if (s.landscape) {
+      trace(ctx, "lsVoxelCascade");
+      lsVoxelCascade(ctx);
+      trace(ctx, "lsSNOT");
+      lsSNOT(ctx);
+    }
+    trace(ctx, "levelSmooth");
+    levelSmooth(ctx);
+  }
+  if (s.landscape) {
+    trace(ctx, "lsElevation");
+    lsElevation(ctx);
+    trace(ctx, "lsEdgeSNOT");
+    lsEdgeSNOT(ctx);
+  }
+  for (int g : stampOrder(s)) {
+    trace(ctx, "edgeGenS " + std::to_string(g));
+    edgeGenS(ctx, ctx.grid(g));
+  }
+  if (s.doSNOT && !s.landscape && !s.mosaic) {
+    static const char* const gens[] = {"oneGen", "twoGen", "threeGen", "fourGen", "fiveGen", "sixGen"};
+    for (int g : sidewaysThenUp(s, true)) {
+      trace(ctx, gens[g - 1]);
+      gridGen(ctx, g);
+      trace(ctx, "edgeFill " + std::to_string(g));
+      edgeFill(ctx, ctx.grid(g));
+    }
+  }
+  if (ctx.solidVoxels != 0 && !s.mosaic) {
+    trace(ctx, "fiveGen");
+    fiveGen(ctx);
+    trace(ctx, "edgeFill 5");
+    edgeFill(ctx, ctx.grid(5));
+  }
+  for (int g : stampOrder(s)) {
+    trace(ctx, "voxelStamp " + std::to_string(g));
+    voxelStamp(ctx, ctx.grid(g));
+  }
+  if (s.doSNOT) say(ctx, "Analyzing SNOT connections");
+  for (int g : stampOrder(s)) {
+    trace(ctx, "snotInterior " + std::to_string(g));
+    snotInterior(ctx, ctx.grid(g));
+  }
+  trace(ctx, "snotInterior2");
+  snotInterior2(ctx);
+  trace(ctx, "releaseMeshTables");
+  releaseMeshTables(ctx);
+  for (int g : stampOrder(s)) {
+    trace(ctx, "voxelStamp " + std::to_string(g));
+    voxelStamp(ctx, ctx.grid(g));
+  }
+  say(ctx, "Eliminating collisions");
+  for (int g : stampOrder(s)) {
+    trace(ctx, "fixTiles " + std::to_string(g));
+    fixTiles(ctx, ctx.grid(g));
+  }
+  if (s.doVoid && !s.landscape) {
+    say(ctx, "Hollowing interior");
+    trace(ctx, "void");
+    voidInterior(ctx);
+  }
+  if (s.landscape) {
+    trace(ctx, "lsFill5");
+    lsFill5(ctx);
+    for (int g : sidewaysThenUp(s, false)) {
+      trace(ctx, "lsFillN " + std::to_string(g));
+      lsFillN(ctx, ctx.grid(g));
+    }
+    for (int g : stampOrder(s)) {
+      trace(ctx, "lsFixTiles " + std::to_string(g));
+      lsFixTiles(ctx, ctx.grid(g));
+    }
+    trace(ctx, "void");
+    voidInterior(ctx);
+    trace(ctx, "lsMaterialEdgeFeather");
+    lsMaterialEdgeFeather(ctx, ctx.grid(5));
+    trace(ctx, "lsPatch");
+    lsPatch(ctx);
+    trace(ctx, "lsPatchApply");
+    lsPatchApply(ctx, ctx.grid(5));
+  }
+  if (s.brickMode && !s.landscape) {
+    trace(ctx, "brickTransform");
+    brickTransform(ctx, ctx.grid(5));
+  }
+  say(ctx, "Postprocessing coloration\n");
+}
+
+// One merge pass: for each part of the placement order that passes `want`,
+// every grid of the grid sequence.
+template <class Want, class Place>
+void mergePass(RunContext& ctx, Want want, Place place) {
+  const Settings& s = ctx.settings;
+  const std::vector<int> seq = gridSequence(s.doSNOT, s.doUpsideDown);
+  for (int64_t p : ctx.cat.mi) {
+    auto it = ctx.cat.md.find(p);
+    if (it == ctx.cat.md.end() || it->second.a != 1 || !want(it->second)) continue;
+    for (int idx : seq) place(p, it->second, ctx.pointList(idx + 1));
+  }
+}
+
+void snotPass(RunContext& ctx, bool firstPass, const char* label) {
+  const Settings& s = ctx.settings;
+  for (int64_t p : ctx.cat.mi) {
+    auto it = ctx.cat.md.find(p);
+    if (it == ctx.cat.md.end() || it->second.a != 1 || it->second.t != "SNOT bracket") continue;
+    trace(ctx, std::string(label) + " replaceSB");
+    replaceSB(ctx, p, ctx.grid(5), rd[4], false);
+  }
+  std::vector<int> grids{1, 2, 3, 4, 5};
+  if (s.doUpsideDown) grids.push_back(6);
+  for (int64_t p : ctx.cat.mi) {
+    auto it = ctx.cat.md.find(p);
+    if (it == ctx.cat.md.end() || it->second.a != 1 || it->second.t != "SNOT") continue;
+    for (int g : grids) {
+      trace(ctx, std::string(label) + " replaceSNOT " + std::to_string(g));
+      replaceSNOT(ctx, p, ctx.grid(g), rd[static_cast<size_t>(g - 1)], firstPass);
+    }
+  }
+}
+
+void runMergePasses(RunContext& ctx) {
+  Settings& s = ctx.settings;
+  if (s.doSNOT) snotPass(ctx, true, "M1");
+  // M2: empty the grids not in use, then pointList exists.
+  if (s.doSNOT && !s.doUpsideDown) ctx.grid(6).release();
+  if (!s.doSNOT)
+    for (int g : {1, 2, 3, 4, 6}) ctx.grid(g).release();
+  ctx.pointListBuilt = true;
+  trace(ctx, "pointList");
+  if (s.tileSurface) {
+    mergePass(ctx, [](const Part& p) { return p.t == "c slope"; },
+              [&](int64_t p, Part&, OrientGrid& g) {
+                trace(ctx, "M3 replaceSlope " + std::to_string(g.number));
+                replaceSlope(ctx, p, g, true);
+              });
+    for (int g : stampOrder(s)) {
+      trace(ctx, "tileOver " + std::to_string(g));
+      tileOver(ctx, ctx.grid(g));
+    }
+  }
+  mergePass(ctx, [](const Part& p) { return isType(p, {"w plate", "slope", "i slope", "w slope", "c slope"}); },
+            [&](int64_t p, Part&, OrientGrid& g) {
+              trace(ctx, "M4 replaceSlope " + std::to_string(g.number));
+              replaceSlope(ctx, p, g, true);
+            });
+  if (s.doSNOT) snotPass(ctx, false, "M5");
+  if (s.landscape) {
+    trace(ctx, "lsTileSurface");
+    lsTileSurface(ctx, ctx.grid(5));
+  }
+  mergePass(ctx, [](const Part& p) { return p.t == "tile"; },
+            [&](int64_t p, Part&, OrientGrid& g) {
+              trace(ctx, "M7 replaceT " + std::to_string(g.number));
+              replaceT(ctx, p, g, true);
+            });
+  const bool landscape = s.landscape;
+  mergePass(ctx,
+            [&](const Part& p) {
+              return isType(p, {"brick", "plate", "s brick", "c plate"}) || (p.t == "c brick" && !landscape);
+            },
+            [&](int64_t p, Part& rec, OrientGrid& g) {
+              if (isType(rec, {"brick", "plate"})) {
+                trace(ctx, "M8 replaceN " + std::to_string(g.number));
+                replaceN(ctx, p, g, true, false);
+              } else {
+                trace(ctx, "M8 replaceSlope " + std::to_string(g.number));
+                replaceSlope(ctx, p, g, true);
+              }
+            });
+}
+
+void runLandscapeFinish(RunContext& ctx) {
+  const Settings& s = ctx.settings;
+  for (int g : sidewaysThenUp(s, false)) {
+    trace(ctx, "lsFixMaterialGaps " + std::to_string(g));
+    lsFixMaterialGaps(ctx, ctx.grid(g));
+  }
+  trace(ctx, "lsFixMaterialGaps 5");
+  lsFixMaterialGaps(ctx, ctx.grid(5));
+  trace(ctx, "lsSUVoxels");
+  lsSUVoxels(ctx);
+  const int64_t materials = static_cast<int64_t>(ctx.lsObjectMatDict.size());
+  for (int64_t m = 0; m < materials; ++m) {
+    auto mi = ctx.lsmi.find(m);
+    const std::string name = mi == ctx.lsmi.end() ? std::string() : mi->second;
+    auto objs = ctx.lsObjectMatDict.find(name);
+    if (objs == ctx.lsObjectMatDict.end()) continue;
+    const std::vector<std::string> names = objs->second;  // the count is taken once
+    for (const std::string& o : names) {
+      trace(ctx, "lsObjectReplace");
+      lsObjectReplace(ctx, o, name);
+    }
+  }
+  trace(ctx, "lsSkin");
+  lsSkin(ctx, ctx.grid(5));
+  for (int64_t p : ctx.cat.mi) {
+    auto it = ctx.cat.md.find(p);
+    if (it == ctx.cat.md.end() || it->second.a != 1 || it->second.t != "plate") continue;
+    trace(ctx, "replaceNSkin");
+    replaceNSkin(ctx, p, rd[4]);
+  }
+}
+
+void runConnectivity(RunContext& ctx) {
+  const Settings& s = ctx.settings;
+  say(ctx, "\nAnalyzing connectivity");
+  trace(ctx, "processConnectivity");
+  processConnectivity(ctx);
+  trace(ctx, "analyzeConnectivity");
+  analyzeConnectivity(ctx, true);
+  const int64_t d0 = static_cast<int64_t>(ctx.disconnected.size());
+  if (s.connectivityIterations > 0 && d0 > 0) {
+    say(ctx, "\nImproving connectivity\n");
+    for (int64_t i = 0; i < s.connectivityIterations; ++i) {
+      trace(ctx, "reconnect");
+      reconnect(ctx, i);
+      trace(ctx, "processConnectivity");
+      processConnectivity(ctx);
+      trace(ctx, "analyzeConnectivity");
+      const int64_t r = analyzeConnectivity(ctx, i == s.connectivityIterations - 1);
+      if (r == 0) break;
+    }
+    const int64_t d = static_cast<int64_t>(ctx.disconnected.size());
+    if (d < d0) sayBare(ctx, vf("Improved connectivity by %v%%\n", 100 - (d * 100) / d0));
+  }
+}
+
+void runCull(RunContext& ctx) {
+  int64_t total = 0;
+  for (int64_t i = 0; i < ctx.settings.cullPasses; ++i) {
+    trace(ctx, "cull");
+    total += cull(ctx);
+  }
+  if (total > 0) sayBare(ctx, vf("\nRemoved %v aesthetically and structurally superfluous parts\n\n", total));
+}
+
+}  // namespace
+
+void forceOrient(RunContext& ctx, int orientation) {
+  oddVoxelSweep(ctx, [&](int64_t, int64_t, int64_t, PointvT& v) {
+    if (v.s == 1) v.orient = static_cast<uint8_t>(orientation);
+  });
+}
+
+void backupOrient(RunContext& ctx) {
+  oddVoxelSweep(ctx, [](int64_t, int64_t, int64_t, PointvT& v) {
+    if (v.orient == 0) v.orient = 5;
+  });
+}
+
+void reorientUpsideDown(RunContext& ctx) {
+  oddVoxelSweep(ctx, [](int64_t, int64_t, int64_t, PointvT& v) {
+    if (v.orient == 6) v.orient = 5;
+  });
+}
+
+void lsSNOT(RunContext& ctx) {
+  oddVoxelSweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
+    const uint16_t m = ctx.pointvL.at(x, y, z);
+    if (m >= ctx.lsMaterialNames.size()) return;
+    auto it = ctx.landscapeSnotDict.find(ctx.lsMaterialNames[m]);
+    if (it != ctx.landscapeSnotDict.end() && it->second == 5) v.orient = 5;
+  });
+}
+
+std::vector<int> gridSequence(bool snot, bool upsideDown) {
+  std::vector<int> seq;
+  int i = snot ? 0 : 4;
+  while (i < 6) {
+    seq.push_back(i);
+    if (!snot)
+      i += 2;
+    else if (i == 4 && !upsideDown)
+      i += 2;
+    else
+      i += 1;
+  }
+  return seq;
+}
+
+void runPipeline(RunContext& ctx) {
+  const Settings& s = ctx.settings;
+  runCatalogue(ctx);
+  if (s.doQNVS)
+    runQNVSPath(ctx);
+  else
+    runMeshPath(ctx);
+  trace(ctx, "checkDims");
+  checkDims(ctx);
+  runMergePasses(ctx);
+  if (s.landscape) runLandscapeFinish(ctx);
+  if (s.connectivity) runConnectivity(ctx);
+  if (s.cullVoid) runCull(ctx);
+  if (s.landscape) {
+    trace(ctx, "lsRecolorInterior");
+    lsRecolorInterior(ctx);
+    trace(ctx, "lsRestructureUnderstructure");
+    lsRestructureUnderstructure(ctx);
+  }
+  if (s.brickMode) {
+    for (int64_t p : ctx.cat.mi) {
+      auto it = ctx.cat.md.find(p);
+      if (it == ctx.cat.md.end() || it->second.a != 1 || it->second.t != "brick") continue;
+      trace(ctx, "U2 replaceN");
+      replaceN(ctx, p, ctx.grid(5), false, false);
+    }
+  }
+}
+
+}  // namespace qn

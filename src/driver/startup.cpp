@@ -1,0 +1,176 @@
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <system_error>
+
+#include "catalogue/catalogue.h"
+#include "driver/driver.h"
+#include "import/import.h"
+#include "landscape/landscape.h"
+
+namespace qn {
+
+void mosaicSetup(RunContext& ctx) {
+  Settings& s = ctx.settings;
+  s.doSupportGrid = false;
+  s.doSNOT = false;
+  s.doVoid = false;
+  s.brickMode = false;
+  s.doQNVS = false;
+  s.rx = 0;
+  s.ry = 0;
+  s.rz = 0;
+  s.fileFormat = "obj";
+  s.doMTL = false;
+  s.doColor = true;
+  s.tileSurface = false;
+  s.useCheapest = false;
+  s.connectivity = false;
+  s.cullVoid = false;
+  s.maxHeightMode = false;
+  s.objScale = false;
+  s.instructions = false;
+  s.doColorPreSmooth = false;
+}
+
+void printStartupReport(RunContext& ctx) {
+  const Settings& s = ctx.settings;
+  const double toDeg = 180;
+  say(ctx, vf("Quarnel %v", s.versionID));
+  say(ctx, "Started generation " + rfc1123Local(Clock::now()));
+  say(ctx, vf("3D model: %v\n", s.filePath));
+  say(ctx, vf("SNOT = %v", s.doSNOT));
+  say(ctx, vf("Hollow interior = %v", s.doVoid));
+  if (s.doVoid) {
+    say(ctx, vf("Wall thickness = %v", s.voidX));
+    say(ctx, vf("Floor/ceiling thickness = %v", s.voidY));
+    say(ctx, vf("\nSupport grid = %v", s.doSupportGrid));
+    if (s.doSupportGrid) say(ctx, vf("Support grid interval = %v studs", s.supportGrid));
+  }
+  if (s.doSNOT) say(ctx, vf("Upside-down SNOT generation = %v", s.doUpsideDown));
+  say(ctx, "\nModel rotations:");
+  say(ctx, vf("X axis: %v degrees", s.rx * toDeg / std::numbers::pi));
+  say(ctx, vf("Y axis: %v degrees", s.ry * toDeg / std::numbers::pi));
+  say(ctx, vf("Z axis: %v degrees", s.rz * toDeg / std::numbers::pi));
+  say(ctx, vf("\nImage texture = %v", s.doColor));
+  say(ctx, vf("Target maximum dimension = %v\n", s.desiredMaxDimension));
+}
+
+void sizeModel(RunContext& ctx) {
+  Settings& s = ctx.settings;
+  s.desiredMaxDimension -= 1;
+  double X = 0, Y = 0, Z = 0;
+  for (const auto& m : ctx.maxDim) {
+    if (m[0] > X) X = m[0];
+    if (m[1] > Y) Y = m[1];
+    if (m[2] > Z) Z = m[2];
+  }
+  ctx.domx = roundHalfAway(X);
+  ctx.domy = roundHalfAway(Y);
+  ctx.domz = roundHalfAway(Z);
+  if (s.objScale)
+    ctx.univScale = s.objScaleFactor / ctx.utilityScale;
+  else if (s.maxHeightMode)
+    ctx.univScale = s.desiredMaxDimension / std::max(std::max(X, Y), Z);
+  else
+    ctx.univScale = s.desiredMaxDimension / std::max(X, Z);
+  const double R = static_cast<double>(roundHalfAway(2 / ctx.univScale));
+  ctx.studOffsetI = (X - std::floor(X)) * 0.5 + R;
+  ctx.studOffsetJ = (Y - std::floor(Y)) * 0.5 + R;
+  ctx.studOffsetK = (Z - std::floor(Z)) * 0.5 + R;
+  ctx.domx = roundHalfAway(static_cast<double>(ctx.domx) * ctx.univScale) + 4;
+  ctx.domy = roundHalfAway(static_cast<double>(ctx.domy) * ctx.univScale) + 4;
+  ctx.domz = roundHalfAway(static_cast<double>(ctx.domz) * ctx.univScale) + 4;
+  if (s.landscape) ctx.domy += kMaxLsObjectHeight;
+}
+
+int64_t memoryRecommendationGB(bool snot, bool upsideDown, int64_t domx, int64_t domz, double fileBytes) {
+  const double G = snot ? (upsideDown ? 7 : 6) : 2;
+  // As the recommendation has always been computed: the height does not enter.
+  const int64_t V = (domz + kTo) * (platesOf(domz) + kTo) * (domx + kTo) * 18;
+  const double M = (G + 0.8) * static_cast<double>(V);
+  return roundHalfAway((0.6 + 1.5 * fileBytes / 1000000) + 9 * M / 1000000000);
+}
+
+void allocateGrids(RunContext& ctx) {
+  const Settings& s = ctx.settings;
+  const int64_t X = ctx.domx, Y = ctx.domy, Z = ctx.domz;
+  ctx.pointv.allocate(X + kTo, platesOf(Y) + kTo, Z + kTo);
+  ctx.pointvL.allocate(X + kTo + 4, platesOf(Y) + kTo + 4, Z + kTo + 4, 0);
+  struct Extent {
+    int64_t a, b, c;
+  };
+  // Extents per grid number, from the axes each grid runs along.
+  const Extent ext[6] = {{X + kTo, platesOf(Z) + kTo, Y + kTo}, {Z + kTo, platesOf(X) + kTo, Y + kTo},
+                         {X + kTo, platesOf(Z) + kTo, Y + kTo}, {Z + kTo, platesOf(X) + kTo, Y + kTo},
+                         {X + kTo, platesOf(Y) + kTo, Z + kTo}, {X + kTo, platesOf(Y) + kTo, Z + kTo}};
+  auto inUse = [&](int g) {
+    if (g == 5) return true;
+    if (g == 6) return s.doSNOT && s.doUpsideDown;
+    return s.doSNOT;
+  };
+  const int order[6] = {5, 1, 2, 3, 4, 6};
+  for (int g : order) {
+    OrientGrid& grid = ctx.grid(g);
+    grid.number = g;
+    if (inUse(g)) grid.allocate(ext[g - 1].a, ext[g - 1].b, ext[g - 1].c);
+  }
+  if (s.landscape) {
+    for (int g = 1; g <= 6; ++g)
+      if (inUse(g)) ctx.pointLSD[static_cast<size_t>(g - 1)].allocate(ext[g - 1].a, ext[g - 1].b, ext[g - 1].c, 1);
+  }
+}
+
+namespace {
+
+void memoryLine(RunContext& ctx) {
+  const Settings& s = ctx.settings;
+  std::error_code ec;
+  auto size = std::filesystem::file_size(s.filePath, ec);
+  double bytes = 0;
+  if (ec)
+    say(ctx, s.filePath + " " + ec.message());
+  else
+    bytes = static_cast<double>(size);
+  say(ctx, vf("Approx. %vGB RAM recommended\n",
+              memoryRecommendationGB(s.doSNOT, s.doUpsideDown, ctx.domx, ctx.domz, bytes)));
+}
+
+}  // namespace
+
+void runStartup(RunContext& ctx, const std::vector<std::string>& args) {
+  Settings& s = ctx.settings;
+  instantiatePartLists(ctx.cat);
+  readJSON(ctx, args);
+  if (s.mosaic) {
+    trace(ctx, "mosaicSetup");
+    mosaicSetup(ctx);
+  }
+  if (s.landscape) ctx.rng.seed(100);
+  printStartupReport(ctx);
+  if (s.landscape) {
+    trace(ctx, "lsSetup");
+    lsSetup(ctx);
+  }
+  trace(ctx, "importModel");
+  importModel(ctx);
+  if (s.doColor && !s.doMTL && !s.doQNVS) {
+    trace(ctx, "loadSingleTexture");
+    loadSingleTexture(ctx);
+  }
+  if (s.doQNVS) {
+    trace(ctx, "parseQNVS");
+    parseQNVS(ctx);
+  } else if (!ctx.maxDim.empty()) {
+    // Without an imported model there is nothing to size; the import
+    // stops the run before that for every real model file.
+    trace(ctx, "sizeModel");
+    sizeModel(ctx);
+    memoryLine(ctx);
+    ctx.levels.assign(static_cast<size_t>(ctx.objs), 0);
+  }
+  trace(ctx, "allocateGrids");
+  allocateGrids(ctx);
+}
+
+}  // namespace qn

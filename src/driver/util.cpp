@@ -1,0 +1,186 @@
+#include "driver/util.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+
+namespace qn {
+
+std::string fmtV(int64_t v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string fmtV(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
+  // Shortest round-trip digits in scientific form, then laid out by the
+  // exponent rule ourselves.
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string s(buf, r.ptr);
+  bool neg = s[0] == '-';
+  if (neg) s.erase(0, 1);
+  size_t e = s.find('e');
+  std::string mant = s.substr(0, e);
+  int exp = std::stoi(s.substr(e + 1));
+  std::string digits;
+  for (char c : mant)
+    if (c != '.') digits += c;
+  std::string out = neg ? "-" : "";
+  if (exp < -4 || exp >= 6) {
+    out += digits[0];
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    out += exp < 0 ? "e-" : "e+";
+    int a = exp < 0 ? -exp : exp;
+    if (a < 10) out += '0';
+    out += std::to_string(a);
+    return out;
+  }
+  if (exp >= 0) {
+    size_t intLen = static_cast<size_t>(exp) + 1;
+    if (digits.size() <= intLen) {
+      out += digits + std::string(intLen - digits.size(), '0');
+    } else {
+      out += digits.substr(0, intLen) + "." + digits.substr(intLen);
+    }
+  } else {
+    out += "0." + std::string(static_cast<size_t>(-exp - 1), '0') + digits;
+  }
+  return out;
+}
+
+std::string vfmtList(std::string_view fmt, const std::vector<std::string>& args) {
+  std::string out;
+  size_t next = 0;
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] == '%' && i + 1 < fmt.size()) {
+      if (fmt[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+      if (fmt[i + 1] == 'v' && next < args.size()) {
+        out += args[next++];
+        ++i;
+        continue;
+      }
+    }
+    out += fmt[i];
+  }
+  return out;
+}
+
+std::string fmtFixed(double v, int decimals) {
+  char buf[512];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return fmtV(v);
+  return std::string(buf, r.ptr);
+}
+
+int64_t intRound(double x) {
+  double m = std::fmod(x, 1.0);
+  if (m < 0.5) return static_cast<int64_t>(x - m);
+  return static_cast<int64_t>(x + 1 - m);
+}
+
+int64_t roundHalfAway(double x) { return static_cast<int64_t>(std::round(x)); }
+
+int64_t platesOf(int64_t studs) { return roundHalfAway(2.5 * static_cast<double>(studs)); }
+
+std::vector<Cell> rotate90(const std::vector<Cell>& cells) {
+  std::vector<Cell> out;
+  out.reserve(cells.size());
+  for (const Cell& c : cells) {
+    if (c.size() == 3)
+      out.push_back({-c[2], c[1], c[0]});
+    else if (c.size() == 4)
+      out.push_back({-c[2], c[1], c[0], c[3]});
+    else
+      out.push_back({});
+  }
+  return out;
+}
+
+std::vector<PointF> rotate90f(const std::vector<PointF>& pts) {
+  std::vector<PointF> out;
+  out.reserve(pts.size());
+  for (const PointF& c : pts) {
+    if (c.size() == 3)
+      out.push_back({-c[2], c[1], c[0]});
+    else if (c.size() == 4)
+      out.push_back({-c[2], c[1], c[0], c[3]});
+    else
+      out.push_back({});
+  }
+  return out;
+}
+
+double distBetween(const std::vector<double>& a, const std::vector<double>& b) {
+  return std::sqrt(std::pow(b[0] - a[0], 2) + std::pow(b[1] - a[1], 2) + std::pow(b[2] - a[2], 2));
+}
+
+uint64_t Rng::below(uint64_t n) {
+  if (n <= 1) {
+    eng_();  // a draw is a draw, even from a range of one
+    return 0;
+  }
+  const uint64_t limit = std::numeric_limits<uint64_t>::max() - std::numeric_limits<uint64_t>::max() % n;
+  uint64_t x;
+  do {
+    x = eng_();
+  } while (x >= limit);
+  return x % n;
+}
+
+double Rng::unit() { return static_cast<double>(eng_() >> 11) * 0x1.0p-53; }
+
+int64_t randBetween(Rng& rng, int64_t min, int64_t max) {
+  return min + static_cast<int64_t>(rng.below(static_cast<uint64_t>(max - min) + 1));
+}
+
+std::string elapsedText(double seconds) {
+  int64_t total = static_cast<int64_t>(std::floor(seconds + 0.5));
+  if (total < 0) total = 0;
+  int64_t h = total / 3600, m = (total / 60) % 60, s = total % 60;
+  if (h > 0) return vf("%vh%vm%vs", h, m, s);
+  if (m > 0) return vf("%vm%vs", m, s);
+  return vf("%vs", s);
+}
+
+namespace {
+std::tm localTm(Clock::time_point t) {
+  std::time_t tt = Clock::to_time_t(t);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  return tm;
+}
+std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+}  // namespace
+
+std::string rfc1123Local(Clock::time_point t) {
+  static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm tm = localTm(t);
+  std::string zone = tm.tm_zone ? tm.tm_zone : "UTC";
+  return std::string(days[tm.tm_wday]) + ", " + two(tm.tm_mday) + " " + months[tm.tm_mon] + " " +
+         std::to_string(tm.tm_year + 1900) + " " + two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" +
+         two(tm.tm_sec) + " " + zone;
+}
+
+std::string timeOfDayDots(Clock::time_point t) {
+  std::tm tm = localTm(t);
+  return two(tm.tm_hour) + "." + two(tm.tm_min) + "." + two(tm.tm_sec);
+}
+
+std::string logPrefix(Clock::time_point t) {
+  std::tm tm = localTm(t);
+  return std::to_string(tm.tm_year + 1900) + "/" + two(tm.tm_mon + 1) + "/" + two(tm.tm_mday) + " " +
+         two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" + two(tm.tm_sec);
+}
+
+}  // namespace qn

@@ -1,0 +1,107 @@
+// Small helpers shared by every stage: the "%v" number form, rounding,
+// the run's one pseudo-random engine, quarter turns, distances, clocks.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qn {
+
+// ---- "%v" formatting --------------------------------------------------------
+
+// A floating-point number in the shortest decimal form that reads back as the
+// same value: no decimal point when whole, exponent form (at least two exponent
+// digits) from a million upward and below 0.0001, negative zero as "-0".
+std::string fmtV(double v);
+std::string fmtV(int64_t v);
+inline std::string fmtV(int v) { return fmtV(static_cast<int64_t>(v)); }
+inline std::string fmtV(long long v) { return fmtV(static_cast<int64_t>(v)); }
+inline std::string fmtV(unsigned long v) { return fmtV(static_cast<int64_t>(v)); }
+inline std::string fmtV(unsigned int v) { return fmtV(static_cast<int64_t>(v)); }
+inline std::string fmtV(bool v) { return v ? "true" : "false"; }
+inline std::string fmtV(const std::string& v) { return v; }
+inline std::string fmtV(std::string_view v) { return std::string(v); }
+inline std::string fmtV(const char* v) { return v; }
+
+// Fills each "%v" of fmt with the next argument in its natural form; "%%"
+// gives a percent sign. Missing arguments leave "%v" unfilled.
+std::string vfmtList(std::string_view fmt, const std::vector<std::string>& args);
+template <class... A>
+std::string vf(std::string_view fmt, const A&... args) {
+  return vfmtList(fmt, std::vector<std::string>{fmtV(args)...});
+}
+
+// Fixed notation with the given number of decimals, independent of the locale
+// ("%f" with decimals = 6).
+std::string fmtFixed(double v, int decimals);
+
+// ---- numbers ----------------------------------------------------------------
+
+// Half up for values of 0 or more, toward zero for negative values: the
+// program's own rounding for grid positions and LDraw coordinates.
+int64_t intRound(double x);
+
+// Nearest integer, halves away from zero.
+int64_t roundHalfAway(double x);
+
+// P(n): the plates in n studs.
+int64_t platesOf(int64_t studs);
+
+using Cell = std::vector<int64_t>;
+using PointF = std::vector<double>;
+
+std::vector<Cell> rotate90(const std::vector<Cell>& cells);
+std::vector<PointF> rotate90f(const std::vector<PointF>& pts);
+double distBetween(const std::vector<double>& a, const std::vector<double>& b);
+
+// ---- pseudo-random engine ----------------------------------------------------
+
+// The run's one engine: std::mt19937_64 (its output sequence is fixed by the
+// standard), with our own mapping to ranges so that every standard library
+// gives the same draws. Unseeded runs start from seed 1.
+class Rng {
+ public:
+  explicit Rng(uint64_t seed = 1) : eng_(seed) {}
+  void seed(uint64_t s) { eng_.seed(s); }
+  // Uniform integer in [0, n) for n >= 1, by rejection of the biased tail.
+  uint64_t below(uint64_t n);
+  // Uniform double in [0, 1): the top 53 bits of one draw.
+  double unit();
+
+ private:
+  std::mt19937_64 eng_;
+};
+
+int64_t randBetween(Rng& rng, int64_t min, int64_t max);
+
+// ---- time -------------------------------------------------------------------
+
+using Clock = std::chrono::system_clock;
+
+// "45s", "2m5s", "1h0m7s": the duration rounded to whole seconds (halves up).
+std::string elapsedText(double seconds);
+// RFC 1123 layout of a local time: "Mon, 14 Dec 2026 14:05:09 UTC".
+std::string rfc1123Local(Clock::time_point t);
+// "14.05.09": the local time of day with dots.
+std::string timeOfDayDots(Clock::time_point t);
+// "2026/12/14 14:05:09": the fatal logger's prefix.
+std::string logPrefix(Clock::time_point t);
+
+// ---- paths ---
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// ---- text -------------------------------------------------------------------
+
+// "s" unless n is 1.
+inline const char* plural(int64_t n) { return n == 1 ? "" : "s"; }
+
+}  // namespace qn
