@@ -2,7 +2,6 @@
 
 namespace qn {
 
-void generateBPConnectivityData(Catalogue&) {}
 void processConnectivity(RunContext&) {}
 int64_t analyzeConnectivity(RunContext& ctx, bool) { return static_cast<int64_t>(ctx.disconnected.size()); }
 void reconnect(RunContext&, int64_t) {}

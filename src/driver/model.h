@@ -95,6 +95,28 @@ bool checkValidIndex(const Grid3<T>& g, int64_t a, int64_t b, int64_t c) {
 }
 inline int orientID(const OrientGrid& g) { return g.number; }
 
+// ---- mesh records -------------------------------------------------------------
+
+struct Vertex {
+  double x = 0, y = 0, z = 0;
+};
+struct TextureCoordinate {
+  double u = 0, v = 0;
+};
+struct Face {
+  Vertex a, b, c;
+  TextureCoordinate ta, tb, tc;
+  Vertex g;  // centroid, ((a + b) + c) / 3 per axis
+  std::string m;
+};
+// faceC: a face with its centroid.
+inline Face faceC(const Vertex& a, const Vertex& b, const Vertex& c, const TextureCoordinate& ta,
+                  const TextureCoordinate& tb, const TextureCoordinate& tc, const std::string& m) {
+  Face f{a, b, c, ta, tb, tc, {}, m};
+  f.g = {((a.x + b.x) + c.x) / 3, ((a.y + b.y) + c.y) / 3, ((a.z + b.z) + c.z) / 3};
+  return f;
+}
+
 // ---- settings -----------------------------------------------------------------
 
 struct Settings {
@@ -165,7 +187,11 @@ struct RunContext {
   Clock::time_point startTime = Clock::now();
   Clock::time_point printRefreshClock = startTime;
 
-  // Sizing.
+  // ---- import state (mesh import) ----
+  std::vector<std::vector<Face>> faces;             // per object
+  std::vector<std::vector<Face>> interpolationArr;  // subdivided, per object
+
+  // ---- sizing ----
   int64_t domx = 0, domy = 0, domz = 0;
   double univScale = 1.0;
   double studOffsetI = 1.0, studOffsetJ = 1.0, studOffsetK = 1.0;
@@ -192,6 +218,11 @@ struct RunContext {
 
   int64_t solidVoxels = 0;
 
+  // ---- voxel analysis state ----
+
+  // ---- output state ----
+
+  // ---- landscape state ----
   // Landscape tables the driver reads itself.
   std::map<std::string, int64_t> landscapeSnotDict;
   std::map<std::string, std::vector<std::string>> lsObjectMatDict;

@@ -8,6 +8,9 @@ namespace qn {
 
 // The model import by format (and the material steps of an OBJ model).
 void importModel(RunContext& ctx);
+// The material steps of an OBJ import ("material" on): material file,
+// pictures, pre-smoothing, and their console lines.
+void importMaterials(RunContext& ctx);
 // The single texture picture: colour on, material off, not QNVS.
 void loadSingleTexture(RunContext& ctx);
 // Reads the QNVS file; sets domx, domy, domz from its header.

@@ -6,6 +6,11 @@
 
 namespace qn {
 
+// The one way a 1 x 1 placeholder (part 3024 or 3070) is made: its identity
+// goes into the cell and into the part record, with a valid placeholder
+// instance. The caller sets the cell's state and colour.
+void makePlaceholder(Catalogue& cat, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, int64_t partNumber);
+
 void voxelStamp(RunContext& ctx, OrientGrid& grid);
 void edgeGenV(RunContext& ctx);
 void vGen(RunContext& ctx);

@@ -3,11 +3,8 @@
 
 namespace qn {
 
-void instantiatePartData(Catalogue&) {}
-void brickModeInstantiate(Catalogue&) {}
 void colorValidateLoad(RunContext&) {}
 void calculateCheapestColors(RunContext&) {}
 bool colorValidate(const RunContext&, int64_t, int64_t) { return true; }
-void masterRotate(Catalogue&) {}
 
 }  // namespace qn

@@ -1,0 +1,7 @@
+#include "catalogue/catalogue.h"
+
+namespace qn {
+
+void brickModeInstantiate(Catalogue&) {}
+
+}  // namespace qn

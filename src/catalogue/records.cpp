@@ -1,0 +1,7 @@
+#include "catalogue/catalogue.h"
+
+namespace qn {
+
+void masterRotate(Catalogue&) {}
+
+}  // namespace qn

@@ -1,0 +1,7 @@
+#include "catalogue/table/table.h"
+
+namespace qn {
+
+void instantiatePartData(Catalogue&) {}
+
+}  // namespace qn

@@ -1,0 +1,7 @@
+#include "catalogue/table/table.h"
+
+namespace qn {
+
+void applyShapedCellLists(Catalogue&) {}
+
+}  // namespace qn

@@ -1,0 +1,7 @@
+#include "connectivity/connectivity.h"
+
+namespace qn {
+
+void generateBPConnectivityData(Catalogue&) {}
+
+}  // namespace qn

@@ -1,0 +1,8 @@
+#include "import/import.h"
+
+namespace qn {
+
+void importMaterials(RunContext&) {}
+void loadSingleTexture(RunContext&) {}
+
+}  // namespace qn
