@@ -39,8 +39,8 @@ void progress(RunContext& ctx, const std::string& line);
 
 // args: the program's arguments after its name.
 void readJSON(RunContext& ctx, const std::vector<std::string>& args);
-// The settings text and whether it came from the fallback file.
-std::string fallbackSettingsPath();
+// The built-in asset folder followed directly by "tst.json".
+std::string fallbackSettingsPath(const RunContext& ctx);
 
 // ---- start-up -------------------------------------------------------------------
 
@@ -79,7 +79,9 @@ void finishRun(RunContext& ctx);
 // ---- whole run ----------------------------------------------------------------------
 
 // Runs the generator; returns the exit status.
-int runQN(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-          std::vector<std::string>* stageLog = nullptr);
+int runQN(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The same on a run context the caller prepared (tests keep a stage log or
+// point the built-in asset folder elsewhere).
+int runQN(RunContext& ctx, const std::vector<std::string>& args);
 
 }  // namespace qn

@@ -179,6 +179,8 @@ struct RunContext {
   std::ostream* err;
   // When set, the pipeline records the name of every stage it calls.
   std::vector<std::string>* stageLog = nullptr;
+  // The built-in asset folder, where the fallback settings file lives.
+  std::string builtInAssetDir = QN_ASSET_DIR;
 
   Settings settings;
   Catalogue cat;

@@ -78,7 +78,7 @@ int64_t intKey(const json& obj, const std::string& key) { return truncInt(num(ob
 
 }  // namespace
 
-std::string fallbackSettingsPath() { return std::string(QN_ASSET_DIR) + "tst.json"; }
+std::string fallbackSettingsPath(const RunContext& ctx) { return ctx.builtInAssetDir + "tst.json"; }
 
 void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   Settings& s = ctx.settings;
@@ -86,7 +86,7 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   if (!args.empty() && !args[0].empty()) {
     text = args[0];
   } else {
-    std::string path = fallbackSettingsPath();
+    std::string path = fallbackSettingsPath(ctx);
     say(ctx, path);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream buf;

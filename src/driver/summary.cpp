@@ -52,10 +52,13 @@ void finishRun(RunContext& ctx) {
   say(ctx, vf("%v - %v - %v", ctx.settings.tempFileName, ctx.partsPlaced[0], third));
 }
 
-int runQN(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-          std::vector<std::string>* stageLog) {
+int runQN(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   RunContext ctx(out, err);
-  ctx.stageLog = stageLog;
+  return runQN(ctx, args);
+}
+
+int runQN(RunContext& ctx, const std::vector<std::string>& args) {
+  std::ostream& err = *ctx.err;
   try {
     runStartup(ctx, args);
     runPipeline(ctx);
