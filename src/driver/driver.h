@@ -35,6 +35,11 @@ bool progressDue(RunContext& ctx);
 // Prints `line` when a progress line is due.
 void progress(RunContext& ctx, const std::string& line);
 
+// Model-frame coordinates of cell (mx, my, mz) of orientation grid oid: the
+// cell's centre along the stud axes, its face toward the studs along the
+// plate axis. Empty for a grid number outside 1 to 6.
+std::vector<double> getAbsoluteCoordinates(const RunContext& ctx, int oid, int64_t mx, int64_t my, int64_t mz);
+
 // ---- settings -------------------------------------------------------------------
 
 // args: the program's arguments after its name.
