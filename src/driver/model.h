@@ -117,6 +117,28 @@ inline Face faceC(const Vertex& a, const Vertex& b, const Vertex& c, const Textu
   return f;
 }
 
+// One material of the MTL file.
+struct MtlMaterial {
+  bool tex = false;  // has a usable picture
+  bool kd = false;   // has a Kd colour
+  std::string img;   // picture key in imgIndex, also the picture's file path
+  double r = 0, g = 0, b = 0;  // the Kd colour as written, normally 0..1
+};
+
+// A decoded picture, stored flat: channel k (red, green, blue) of pixel (x, y),
+// x from the left and y from the top, at (y * tx + x) * 3 + k.
+template <class Channel>
+struct PixelTable {
+  std::vector<Channel> pixArr;
+  int64_t tx = 0;  // width
+  int64_t ty = 0;  // height
+  const Channel* pixel(int64_t x, int64_t y) const { return &pixArr[static_cast<size_t>((y * tx + x) * 3)]; }
+};
+// A material picture: 0..255 per channel (the 16-bit value divided by 257).
+using MtlImage = PixelTable<uint8_t>;
+// Alpha-premultiplied 16-bit channels, as the decoders give them.
+using Picture16 = PixelTable<uint16_t>;
+
 // ---- settings -----------------------------------------------------------------
 
 struct Settings {
@@ -192,6 +214,24 @@ struct RunContext {
   // ---- import state (mesh import) ----
   std::vector<std::vector<Face>> faces;             // per object
   std::vector<std::vector<Face>> interpolationArr;  // subdivided, per object
+  std::map<std::string, MtlMaterial> mtlIndex;      // by material name
+  std::map<std::string, MtlImage> imgIndex;         // by picture key
+  // The single picture (colour without materials): laid out like
+  // PixelTable::pixArr, texturex0 x texturey0 pixels of 16-bit channels.
+  std::vector<uint16_t> pixArr0;
+  int64_t texturex0 = 0, texturey0 = 0;
+  // Longest edge a subdivided face may keep: 0.49 stud until the subdivision
+  // turns it into model units.
+  double interpolationRequiredDensity = 0.49;
+  // QNVS records in file order: type, cell of the upright grid, colour, and
+  // the file line it came from (for messages).
+  struct PointQNVS {
+    std::string t;
+    int64_t mx = 0, my = 0, mz = 0;
+    int64_t c = 0;
+    int64_t line = 0;
+  };
+  std::vector<PointQNVS> pointsQNVS;
 
   // ---- sizing ----
   int64_t domx = 0, domy = 0, domz = 0;
@@ -221,8 +261,47 @@ struct RunContext {
   int64_t solidVoxels = 0;
 
   // ---- voxel analysis state ----
+  // Inside-test sections of one object ("planeArr" entry). A section is the
+  // cut of the object's imported faces by the plane z = level: segments
+  // {w, v, y1, y2} on the line x = w*y + v from height y1 to y2. Sections are
+  // found by their exact level; a section without segments is kept too, so a
+  // height is cut once. The cache may be dropped at any time (a section is
+  // rebuilt identically); `levels` counts every cut made.
+  struct Plane {
+    double level = 0;
+    std::vector<std::array<double, 4>> p;
+  };
+  struct ObjectSlices {
+    std::vector<Plane> planes;            // in the order they were cut
+    std::map<double, uint32_t> byLevel;   // level (-0 as +0) -> planes index
+    // Faces bucketed by height, so a cut visits only faces that can reach it
+    // (built on the first cut; faces must not change afterwards).
+    bool indexed = false;
+    double zLo = 0, zHi = 0, zStep = 0;  // heights the buckets cover, bucket width
+    double zReach = 0;                   // beyond +-zReach every face is cut
+    std::vector<uint32_t> bucketStart;      // CSR offsets into bucketFaces
+    std::vector<uint32_t> bucketFaces;      // face indices, ascending per bucket
+    std::vector<uint32_t> anyHeightFaces;   // faces tested at every height
+  };
+  std::vector<ObjectSlices> planeArr;
+  int64_t sliceSegments = 0;  // segments held by planeArr, for its budget
 
   // ---- output state ----
+  // With building steps on, every part line goes into outputBuffer (each
+  // line beginning with its line break) and is written in building order at
+  // the end; outputSNOT and outputRelativeY hold, per line in line order, its
+  // grid digit (stud direction 1..6) and its height key in LDraw units.
+  std::string outputBuffer;
+  std::vector<int8_t> outputSNOT;
+  std::vector<double> outputRelativeY;
+  // Landscape objects written while building steps are on, one record per
+  // object in the order written: its part lines (each beginning with a line
+  // break) and its origin in LDraw units.
+  struct LsObjectBufferT {
+    std::string b;
+    double x = 0, y = 0, z = 0;
+  };
+  std::vector<LsObjectBufferT> outputLSBuffer;
 
   // ---- landscape state ----
   // Landscape tables the driver reads itself.

@@ -1,6 +1,63 @@
+// The mosaic source: one picture becomes a flat square grid of textured quads,
+// written as a temporary OBJ model that the ordinary import then reads.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "driver/driver.h"
+#include "import/import.h"
 
 namespace qn {
+
+namespace {
+
+// Grid points per side: "base_size" truncated, times 4. Sizes that could not
+// be written anyway are capped so that the vertex numbers stay in range.
+int64_t mosaicSide(double desiredMaxDimension) {
+  const double n = std::trunc(desiredMaxDimension) * 4;
+  if (!(n > 0)) return 0;
+  if (n > 1e9) return 1000000000;
+  return static_cast<int64_t>(n);
+}
+
+class ObjWriter {
+ public:
+  ObjWriter(RunContext& ctx, const std::string& path) : ctx_(ctx), path_(path) {
+    fp_ = std::fopen(path.c_str(), "wb");
+    if (!fp_) fail();
+  }
+  ~ObjWriter() {
+    if (fp_) std::fclose(fp_);
+  }
+  void line(std::string&& text) {
+    buf_ += text;
+    buf_ += '\n';
+    if (buf_.size() >= (1u << 16)) flush();
+  }
+  void close() {
+    flush();
+    FILE* fp = fp_;
+    fp_ = nullptr;
+    if (std::fclose(fp) != 0) fail();
+  }
+
+ private:
+  void flush() {
+    if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), fp_) != buf_.size()) fail();
+    buf_.clear();
+  }
+  [[noreturn]] void fail() {
+    fatal(ctx_, "Could not write the mosaic model " + path_ + ": " + std::strerror(errno));
+  }
+  RunContext& ctx_;
+  std::string path_;
+  FILE* fp_ = nullptr;
+  std::string buf_;
+};
+
+}  // namespace
 
 void mosaicSetup(RunContext& ctx) {
   Settings& s = ctx.settings;
@@ -23,6 +80,35 @@ void mosaicSetup(RunContext& ctx) {
   s.objScale = false;
   s.instructions = false;
   s.doColorPreSmooth = false;
+
+  // Only the picture's bounds matter here; its colours are read later.
+  {
+    Picture16 picture;
+    std::string error;
+    if (!decodePicture(s.textureFile, picture, error))
+      fatal(ctx, vf("Could not read texture picture %v: %v", s.textureFile, error));
+    ctx.mAspectRatio = static_cast<double>(picture.ty) / static_cast<double>(picture.tx);
+  }
+
+  ctx.tempMosaicObjPath = s.assetPath + "QuarnelTempObj.obj";
+  ObjWriter out(ctx, ctx.tempMosaicObjPath);
+  const int64_t n = mosaicSide(s.desiredMaxDimension);
+  for (int64_t i = 0; i < n; ++i)
+    for (int64_t j = 0; j < n; ++j)
+      out.line("v " + fmtV(i) + " " + fmtFixed(static_cast<double>(j) * ctx.mAspectRatio, 6) + " 0");
+  const double last = static_cast<double>(n - 1);
+  for (int64_t i = 0; i < n; ++i)
+    for (int64_t j = 0; j < n; ++j)
+      out.line("vt " + fmtFixed(static_cast<double>(i) / last, 6) + " " + fmtFixed(static_cast<double>(j) / last, 6));
+  auto corner = [](int64_t k) { return fmtV(k) + "/" + fmtV(k) + "/0"; };
+  for (int64_t i = 0; i + 1 < n; ++i) {
+    for (int64_t j = 0; j + 1 < n; ++j) {
+      const int64_t a = i + j * n + 1, b = i + j * n + 2, c = i + (j + 1) * n + 2, d = i + (j + 1) * n + 1;
+      out.line("f " + corner(a) + " " + corner(b) + " " + corner(c) + " " + corner(d));
+    }
+  }
+  out.close();
+  s.filePath = ctx.tempMosaicObjPath;
 }
 
 }  // namespace qn

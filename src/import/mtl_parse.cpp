@@ -1,0 +1,142 @@
+// The MTL reader: diffuse colour ("Kd ") and diffuse picture ("map_Kd ") of
+// every material block.
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/driver.h"
+#include "import/import.h"
+
+namespace qn {
+
+namespace {
+
+std::string trimSpaces(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string removeAll(std::string s, std::string_view what) {
+  if (what.empty()) return s;
+  std::string out;
+  size_t pos = 0;
+  for (;;) {
+    size_t hit = s.find(what, pos);
+    if (hit == std::string::npos) break;
+    out.append(s, pos, hit - pos);
+    pos = hit + what.size();
+  }
+  out.append(s, pos, std::string::npos);
+  return out;
+}
+
+std::string replaceAll(std::string s, std::string_view what, std::string_view with) {
+  if (what.empty()) return s;
+  std::string out;
+  size_t pos = 0;
+  for (;;) {
+    size_t hit = s.find(what, pos);
+    if (hit == std::string::npos) break;
+    out.append(s, pos, hit - pos);
+    out.append(with);
+    pos = hit + what.size();
+  }
+  out.append(s, pos, std::string::npos);
+  return out;
+}
+
+std::vector<std::string> splitSingleSpaces(std::string_view s) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  for (;;) {
+    size_t hit = s.find(' ', pos);
+    if (hit == std::string_view::npos) {
+      out.emplace_back(s.substr(pos));
+      return out;
+    }
+    out.emplace_back(s.substr(pos, hit - pos));
+    pos = hit + 1;
+  }
+}
+
+double parseColorValue(std::string_view field) {
+  // An optional plus sign, then a decimal number that fills the field.
+  if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.remove_prefix(1);
+  if (field.empty()) return 0;
+  double v = 0;
+  auto r = std::from_chars(field.data(), field.data() + field.size(), v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != field.data() + field.size()) return 0;
+  return v;
+}
+
+std::string materialName(std::string_view line) {
+  std::string name = line.size() > 7 ? std::string(line.substr(7)) : std::string();
+  return removeAll(trimSpaces(name), "\\n");
+}
+
+std::string pictureKey(const std::string& reference) {
+  std::string p = replaceAll(reference, "//", "/");
+  p = replaceAll(p, "\\", "/");
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+}  // namespace
+
+MtlParseResult mtlParse(RunContext& ctx, const std::string& mtlFilePath) {
+  MtlParseResult result;
+  std::ifstream in(mtlFilePath, std::ios::binary);
+  say(ctx, mtlFilePath);
+  if (!in) {
+    result.status = "No MTL file found";
+    return result;
+  }
+  std::set<std::string> references;
+  bool inBlock = false;
+  std::string name;
+  MtlMaterial material;
+  auto endBlock = [&]() {
+    if (inBlock) ctx.mtlIndex[name] = material;
+  };
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, 6, "newmtl") == 0) {
+      endBlock();
+      inBlock = true;
+      name = materialName(line);
+      material = MtlMaterial{};
+      material.img = "121unspecified";
+      continue;
+    }
+    if (!inBlock) continue;
+    const bool hasMap = line.find("map_Kd ") != std::string::npos;
+    if (!hasMap && line.find("Kd ") != std::string::npos) {
+      std::vector<std::string> fields = splitSingleSpaces(trimSpaces(line));
+      if (fields.size() < 3) continue;
+      const size_t n = fields.size();
+      material.r = parseColorValue(fields[n - 3]);
+      material.g = parseColorValue(fields[n - 2]);
+      material.b = parseColorValue(removeAll(fields[n - 1], "\\n"));
+      material.kd = true;
+    } else if (hasMap) {
+      const std::string reference = removeAll(trimSpaces(line), "map_Kd ");
+      if (references.insert(reference).second) ++result.count;
+      auto mapped = ctx.settings.imageMap.find(reference);
+      material.img = mapped != ctx.settings.imageMap.end() ? mapped->second : pictureKey(reference);
+      material.tex = true;
+    }
+  }
+  endBlock();
+  if (in.bad()) warn(ctx, "Could not read all of " + mtlFilePath + ": read error");
+  result.status = "None";
+  return result;
+}
+
+}  // namespace qn
