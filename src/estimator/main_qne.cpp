@@ -1,6 +1,10 @@
 #include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::cerr << "qne: not built yet\n";
-  return 1;
+#include "estimator/estimator.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return qne::runQNE(args, std::cout, std::cerr);
 }

@@ -1,0 +1,222 @@
+// The estimator's own model readers. They need only the vertices, so faces,
+// normals, texture coordinates and materials are never read. Detection and
+// whitespace rules are the generator's, so both programs see the same model.
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "driver/util.h"
+#include "estimator/estimator.h"
+
+namespace qne {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+[[noreturn]] void cannotRead(const std::string& path, int errnum) {
+  throw EstimateError("cannot read model file " + path + ": " + std::strerror(errnum));
+}
+
+FilePtr openModel(const std::string& path) {
+  errno = 0;
+  FilePtr f(std::fopen(path.c_str(), "rb"));
+  if (!f) cannotRead(path, errno);
+  return f;
+}
+
+// Feeds every line of the file (without its line feed, any length) to `onLine`
+// in one pass; a read error, such as a folder in place of a file, is reported
+// instead of being taken for the end of the file.
+template <class F>
+void forEachLine(const std::string& path, F&& onLine) {
+  FilePtr f = openModel(path);
+  std::string pending;
+  std::vector<char> chunk(1 << 16);
+  size_t n;
+  while ((n = std::fread(chunk.data(), 1, chunk.size(), f.get())) > 0) {
+    size_t scanFrom = pending.size();
+    pending.append(chunk.data(), n);
+    size_t start = 0;
+    for (;;) {
+      const size_t nl = pending.find('\n', scanFrom);
+      if (nl == std::string::npos) break;
+      onLine(std::string_view(pending).substr(start, nl - start));
+      start = scanFrom = nl + 1;
+    }
+    pending.erase(0, start);
+  }
+  if (std::ferror(f.get())) cannotRead(path, errno);
+  if (!pending.empty()) onLine(std::string_view(pending));
+}
+
+std::string readWhole(const std::string& path) {
+  FilePtr f = openModel(path);
+  std::string data;
+  std::vector<char> chunk(1 << 16);
+  size_t n;
+  while ((n = std::fread(chunk.data(), 1, chunk.size(), f.get())) > 0) data.append(chunk.data(), n);
+  if (std::ferror(f.get())) cannotRead(path, errno);
+  return data;
+}
+
+std::string_view dropCarriageReturn(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+std::vector<std::string_view> splitAtSingleSpaces(std::string_view s) {
+  std::vector<std::string_view> fields;
+  size_t start = 0;
+  for (;;) {
+    const size_t sp = s.find(' ', start);
+    if (sp == std::string_view::npos) {
+      fields.push_back(s.substr(start));
+      return fields;
+    }
+    fields.push_back(s.substr(start, sp - start));
+    start = sp + 1;
+  }
+}
+
+std::vector<std::string_view> splitAtBlankRuns(std::string_view s) {
+  std::vector<std::string_view> fields;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i == s.size()) break;
+    const size_t start = i;
+    while (i < s.size() && s[i] != ' ') ++i;
+    fields.push_back(s.substr(start, i - start));
+  }
+  return fields;
+}
+
+[[noreturn]] void shortVertexLine(const std::string& path, size_t lineNo) {
+  throw EstimateError(qn::vf("model file %v, line %v: vertex line with fewer than three coordinates", path, lineNo));
+}
+
+ModelRead finish(const std::string& path, std::vector<Vertex>&& vertices) {
+  if (vertices.empty()) throw EstimateError("model file " + path + " holds no vertex");
+  ModelRead r;
+  r.vertices = std::move(vertices);
+  r.maxDim = vertexTransformT(r.vertices);
+  return r;
+}
+
+uint32_t le32(const std::string& d, size_t at) {
+  return static_cast<uint32_t>(static_cast<unsigned char>(d[at])) |
+         static_cast<uint32_t>(static_cast<unsigned char>(d[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<unsigned char>(d[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(d[at + 3])) << 24;
+}
+
+void readAsciiStl(const std::string& path, const std::string& data, std::vector<Vertex>& vertices) {
+  size_t start = 0, lineNo = 0;
+  std::string noTabs;
+  while (start <= data.size()) {
+    size_t nl = data.find('\n', start);
+    if (nl == std::string::npos) nl = data.size();
+    std::string_view line = std::string_view(data).substr(start, nl - start);
+    start = nl + 1;
+    ++lineNo;
+    // Tabs are removed wherever they stand, as the format's reader always did.
+    if (line.find('\t') != std::string_view::npos) {
+      noTabs.clear();
+      for (char c : line)
+        if (c != '\t') noTabs += c;
+      line = noTabs;
+    }
+    line = dropCarriageReturn(line);
+    // Indented vertex lines are the common form, so leading blanks are allowed.
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    if (!line.starts_with("vertex ")) continue;
+    const auto fields = splitAtSingleSpaces(line);
+    if (fields.size() < 4) shortVertexLine(path, lineNo);
+    vertices.push_back({parseField(fields[1]), parseField(fields[2]), parseField(fields[3])});
+  }
+}
+
+}  // namespace
+
+double parseField(std::string_view field) {
+  if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.remove_prefix(1);
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
+  if (ec != std::errc() || ptr != field.data() + field.size() || !std::isfinite(v)) return 0;
+  return v;
+}
+
+std::array<double, 3> vertexTransformT(std::vector<Vertex>& vertices) {
+  for (int k = 0; k < 3; ++k) {
+    double mn = 1e12;
+    for (const Vertex& v : vertices)
+      if (v[k] < mn) mn = v[k];
+    for (Vertex& v : vertices) v[k] -= mn;
+  }
+  for (Vertex& v : vertices)
+    for (double& c : v) c += 1;
+  std::array<double, 3> maxim{-2147483648.0, -2147483648.0, -2147483648.0};
+  for (const Vertex& v : vertices)
+    for (int k = 0; k < 3; ++k)
+      if (v[k] > maxim[k]) maxim[k] = v[k];
+  return maxim;
+}
+
+ModelRead stlParseT(const std::string& path) {
+  const std::string data = readWhole(path);
+  const uint64_t size = data.size();
+  const uint64_t count = size >= 84 ? le32(data, 80) : 0;
+  // Many exporters begin binary headers with "solid ": a file whose size
+  // matches its triangle count exactly is binary whatever its header says.
+  const bool exactBinary = size >= 84 && size == 84 + 50 * count;
+  const bool ascii = !exactBinary && size >= 6 && data.compare(0, 6, "solid ") == 0;
+  std::vector<Vertex> vertices;
+  if (ascii) {
+    readAsciiStl(path, data, vertices);
+    return finish(path, std::move(vertices));
+  }
+  if (size < 84) throw EstimateError("model file " + path + " is too short for a binary STL file");
+  if (size < 84 + 50 * count)
+    throw EstimateError(qn::vf("model file %v is too short for its %v triangles", path, count));
+  vertices.reserve(3 * count);
+  for (uint64_t i = 0; i < count; ++i) {
+    const size_t at = 84 + 50 * i + 12;
+    for (size_t c = 0; c < 3; ++c) {
+      Vertex v;
+      for (size_t k = 0; k < 3; ++k) v[k] = std::bit_cast<float>(le32(data, at + 12 * c + 4 * k));
+      vertices.push_back(v);
+    }
+  }
+  return finish(path, std::move(vertices));
+}
+
+ModelRead objParseT(const std::string& path) {
+  std::vector<Vertex> vertices;
+  size_t lineNo = 0;
+  std::string t;
+  forEachLine(path, [&](std::string_view raw) {
+    ++lineNo;
+    const std::string_view line = dropCarriageReturn(raw);
+    if (!line.starts_with("v ")) return;
+    // A vertex line may carry a weight or a vertex colour after x, y and z,
+    // so its first three numbers are the coordinates.
+    t.assign(line);
+    for (size_t p; (p = t.find("\\n")) != std::string::npos;) t.erase(p, 2);
+    for (char& c : t)
+      if (c == '\t') c = ' ';
+    const auto fields = splitAtBlankRuns(t);
+    if (fields.size() < 4) shortVertexLine(path, lineNo);
+    vertices.push_back({parseField(fields[1]), parseField(fields[2]), parseField(fields[3])});
+  });
+  return finish(path, std::move(vertices));
+}
+
+}  // namespace qne

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+#include "estimator/estimator.h"
+#include "support.h"
+
+namespace qne {
+namespace {
+
+using qntest::TempDir;
+using Tri = std::array<Vertex, 3>;
+
+// A binary STL body: `header` padded to 80 bytes, the count, and per
+// triangle a zero normal, three corners and a zero attribute.
+std::string binaryStl(const std::vector<Tri>& tris, const std::string& header = "", uint32_t count = UINT32_MAX) {
+  std::string out = header;
+  out.resize(80, '\0');
+  const uint32_t n = count == UINT32_MAX ? static_cast<uint32_t>(tris.size()) : count;
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put32(n);
+  for (const Tri& t : tris) {
+    for (int i = 0; i < 3; ++i) put32(0);
+    for (const Vertex& v : t)
+      for (double c : v) put32(std::bit_cast<uint32_t>(static_cast<float>(c)));
+    out += std::string(2, '\0');
+  }
+  return out;
+}
+
+std::string asciiStl(const std::vector<Tri>& tris, const std::string& indent = "      ",
+                     const std::string& eol = "\n") {
+  std::string out = "solid test" + eol;
+  for (const Tri& t : tris) {
+    out += "  facet normal 0 0 1" + eol + "    outer loop" + eol;
+    for (const Vertex& v : t)
+      out += indent + "vertex " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + eol;
+    out += "    endloop" + eol + "  endfacet" + eol;
+  }
+  return out + "endsolid test" + eol;
+}
+
+const std::vector<Tri> kTwoTris = {
+    Tri{Vertex{2, 3, 4}, Vertex{12, 3, 4}, Vertex{2, 7, 4}},
+    Tri{Vertex{2, 3, 4}, Vertex{2, 3, 6.5}, Vertex{12, 7, 6.5}},
+};
+
+std::string errorOf(ModelRead (*reader)(const std::string&), const std::string& path) {
+  try {
+    reader(path);
+  } catch (const EstimateError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(QneNormalise, ExtentsAreSpanPlusOne) {
+  std::vector<Vertex> one = {{5, -3, 8}};
+  EXPECT_EQ(vertexTransformT(one), (std::array<double, 3>{1, 1, 1}));
+  EXPECT_EQ(one[0], (Vertex{1, 1, 1}));
+
+  for (double offset : {0.0, 1000.0, -250.5}) {
+    std::vector<Vertex> two = {{offset, offset, offset}, {offset + 10, offset + 4, offset + 2}};
+    EXPECT_EQ(vertexTransformT(two), (std::array<double, 3>{11, 5, 3})) << offset;
+    EXPECT_EQ(two[0], (Vertex{1, 1, 1}));
+  }
+  // The minimum search starts at 1e12: an axis lying wholly beyond it is
+  // measured from 1e12.
+  std::vector<Vertex> far = {{0, 0, 3e12}, {1, 1, 3e12 + 4096}};
+  const auto e = vertexTransformT(far);
+  EXPECT_EQ(e[2], 2e12 + 4096 + 1);
+}
+
+TEST(QneFields, DecimalNumbersOnly) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"1.5", 1.5}, {"-2", -2}, {"+3", 3},  {"1e3", 1000}, {".25", 0.25}, {"", 0},   {"1.5\r", 0},
+               {"abc", 0},   {"1,5", 0}, {"inf", 0}, {"nan", 0},    {"1e999", 0},  {"+-1", 0}};
+  for (const Case& c : cases) EXPECT_EQ(parseField(c.text), c.value) << c.text;
+}
+
+TEST(QneStl, AsciiAndBinaryGiveTheSameModel) {
+  TempDir dir;
+  dir.write("a.stl", asciiStl(kTwoTris));
+  dir.write("b.stl", binaryStl(kTwoTris));
+  // A binary header beginning with "solid " is common; the exact size decides.
+  dir.write("c.stl", binaryStl(kTwoTris, "solid exported by a modeller"));
+  const ModelRead a = stlParseT(dir.file("a.stl"));
+  EXPECT_EQ(a.vertices.size(), 6u);  // every corner counts, repeats included
+  EXPECT_EQ(a.maxDim, (std::array<double, 3>{11, 5, 3.5}));
+  EXPECT_EQ(a.vertices[4], (Vertex{1, 1, 3.5}));
+  for (const char* name : {"b.stl", "c.stl"}) {
+    const ModelRead b = stlParseT(dir.file(name));
+    EXPECT_EQ(b.vertices, a.vertices) << name;
+    EXPECT_EQ(b.maxDim, a.maxDim) << name;
+  }
+}
+
+TEST(QneStl, AsciiWhitespace) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string indent, eol;
+  } cases[] = {{"blanks.stl", "      ", "\n"},
+               {"tabs.stl", "\t\t", "\n"},
+               {"mixed.stl", " \t  \t", "\n"},
+               {"none.stl", "", "\n"},
+               {"crlf.stl", "   ", "\r\n"}};
+  for (const Case& c : cases) {
+    dir.write(c.name, asciiStl(kTwoTris, c.indent, c.eol));
+    const ModelRead r = stlParseT(dir.file(c.name));
+    EXPECT_EQ(r.vertices.size(), 6u) << c.name;
+    // A carriage return must not spoil the last coordinate.
+    EXPECT_EQ(r.maxDim, (std::array<double, 3>{11, 5, 3.5})) << c.name;
+  }
+}
+
+TEST(QneStl, AsciiVertexFields) {
+  TempDir dir;
+  struct Case {
+    const char* line;
+    Vertex v;
+  } cases[] = {
+      {"vertex 1 2 3", {1, 2, 3}},  {"vertex 1  2 3", {1, 0, 2}},  // fields are split at single blanks
+      {"vertex 1 2 3 ", {1, 2, 3}}, {"vertex 1 2 3 9", {1, 2, 3}},
+      {"vertex 1 x 3", {1, 0, 3}},  {"vertex 1\t2 3 4", {12, 3, 4}},  // tabs are removed, not turned into blanks
+  };
+  for (const Case& c : cases) {
+    // A second vertex at the origin makes the normalised first vertex read v + 1.
+    dir.write("v.stl", std::string("solid t\nvertex 0 0 0\n") + c.line + "\nendsolid t\n");
+    const ModelRead r = stlParseT(dir.file("v.stl"));
+    ASSERT_EQ(r.vertices.size(), 2u) << c.line;
+    EXPECT_EQ(r.vertices[1], (Vertex{c.v[0] + 1, c.v[1] + 1, c.v[2] + 1})) << c.line;
+  }
+}
+
+TEST(QneStl, BadFiles) {
+  TempDir dir;
+  dir.write("short.stl", binaryStl(kTwoTris, "", 3));
+  dir.write("tiny.stl", std::string(40, '\0'));
+  dir.write("empty.stl", "");
+  dir.write("zero.stl", binaryStl({}));
+  dir.write("novertex.stl", "solid t\nfacet normal 0 0 1\nendfacet\nendsolid t\n");
+  dir.write("fewfields.stl", "solid t\nvertex 0 0 0\nvertex 1 2\nendsolid t\n");
+  // "solid" without a blank is read as binary: its text bytes make no sense as a count.
+  dir.write("solidnoblank.stl", "solid\n" + std::string(200, 'x'));
+  // A binary file with a "solid " header and trailing bytes falls to the text reader.
+  dir.write("solidtail.stl", binaryStl(kTwoTris, "solid x") + "extra");
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"short.stl", "too short for its 3 triangles"},
+      {"tiny.stl", "too short for a binary STL file"},
+      {"empty.stl", "too short for a binary STL file"},
+      {"zero.stl", "holds no vertex"},
+      {"novertex.stl", "holds no vertex"},
+      {"fewfields.stl", "line 3: vertex line with fewer than three coordinates"},
+      {"solidnoblank.stl", "too short for its"},
+      {"solidtail.stl", "holds no vertex"},
+      {"missing.stl", "cannot read model file"},
+  };
+  for (const Case& c : cases) {
+    const std::string msg = errorOf(stlParseT, dir.file(c.name));
+    EXPECT_NE(msg.find(c.message), std::string::npos) << c.name << ": " << msg;
+    EXPECT_NE(msg.find(dir.file(c.name)), std::string::npos) << c.name << ": " << msg;
+  }
+  // Bytes after the last triangle of a binary file are ignored.
+  dir.write("tail.stl", binaryStl(kTwoTris) + "trailing");
+  EXPECT_EQ(stlParseT(dir.file("tail.stl")).vertices.size(), 6u);
+}
+
+TEST(QneObj, VertexLines) {
+  TempDir dir;
+  struct Case {
+    const char* line;
+    Vertex v;
+  } cases[] = {
+      {"v 1 2 3", {1, 2, 3}},
+      {"v 1 2 3 1", {1, 2, 3}},           // weight
+      {"v 1 2 3 0.5 0.25 1", {1, 2, 3}},  // vertex colour
+      {"v 1 2 3 ", {1, 2, 3}},            // trailing blank
+      {"v 1   2 3", {1, 2, 3}},           // runs of blanks
+      {"v  1\t2 \t 3", {1, 2, 3}},
+      {"v 1 2 3\\n", {1, 2, 3}},  // a literal backslash-n is dropped
+      {"v 1 y 3", {1, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    dir.write("v.obj", std::string("v 0 0 0\n") + c.line + "\n");
+    const ModelRead r = objParseT(dir.file("v.obj"));
+    ASSERT_EQ(r.vertices.size(), 2u) << c.line;
+    EXPECT_EQ(r.vertices[1], (Vertex{c.v[0] + 1, c.v[1] + 1, c.v[2] + 1})) << c.line;
+  }
+}
+
+TEST(QneObj, CountsOnlyVertexLines) {
+  TempDir dir;
+  const std::string longComment = "# " + std::string(200000, 'c');
+  dir.write("m.obj",
+            "# model\r\n"
+            "mtllib m.mtl\r\n"
+            "o thing\r\n"
+            "v 0 0 0\r\n"
+            "\r\n"
+            "v 4 0 0\r\n"
+            "vt 0.5 0.5\r\n"
+            "vn 0 0 1\r\n"
+            " v 100 100 100\r\n"  // indented: not a vertex line
+            "\tv 100 100 100\r\n" +
+                longComment +
+                "\r\n"
+                "v 0 2 7\r\n"
+                "f 1 2 3\r\n"
+                "v 1 1 1");  // last line without a line feed
+  const ModelRead r = objParseT(dir.file("m.obj"));
+  EXPECT_EQ(r.vertices.size(), 4u);
+  EXPECT_EQ(r.maxDim, (std::array<double, 3>{5, 3, 8}));
+}
+
+TEST(QneObj, BadFiles) {
+  TempDir dir;
+  dir.write("empty.obj", "");
+  dir.write("faces.obj", "f 1 2 3\nvt 0 0\n");
+  dir.write("short.obj", "v 1 2 3\nv 1 2\n");
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"empty.obj", "holds no vertex"},
+      {"faces.obj", "holds no vertex"},
+      {"short.obj", "line 2: vertex line with fewer than three coordinates"},
+      {"missing.obj", "cannot read model file"},
+  };
+  for (const Case& c : cases) {
+    const std::string msg = errorOf(objParseT, dir.file(c.name));
+    EXPECT_NE(msg.find(c.message), std::string::npos) << c.name << ": " << msg;
+    EXPECT_NE(msg.find(dir.file(c.name)), std::string::npos) << c.name << ": " << msg;
+  }
+  // A folder in place of the file is a read error, not an empty model.
+  const std::string msg = errorOf(objParseT, dir.path());
+  EXPECT_NE(msg.find("cannot read model file"), std::string::npos) << msg;
+}
+
+}  // namespace
+}  // namespace qne
