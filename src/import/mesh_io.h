@@ -1,0 +1,50 @@
+// File access and number parsing shared by the mesh readers.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "driver/driver.h"
+#include "driver/model.h"
+
+namespace qn::meshio {
+
+// Ends the run naming the file: "<path>: <what>".
+[[noreturn]] void fileFatal(RunContext& ctx, const std::string& path, const std::string& what);
+
+// Opens the file for reading; a file that cannot be opened ends the run with
+// the platform's reason.
+std::ifstream openModelFile(RunContext& ctx, const std::string& path);
+
+// The whole file as bytes.
+std::string readWholeFile(RunContext& ctx, const std::string& path);
+
+// Calls fn(line, lineNumber) for every line (numbers from 1), of any length,
+// with a carriage return at its end dropped. A read error ends the run.
+template <class F>
+void forEachLine(RunContext& ctx, const std::string& path, F fn) {
+  std::ifstream in = openModelFile(ctx, path);
+  std::string line;
+  int64_t n = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    fn(static_cast<const std::string&>(line), ++n);
+  }
+  if (in.bad()) fileFatal(ctx, path, "read error");
+}
+
+// A decimal number filling the whole field; anything else reads as 0.
+// Out-of-range values read as infinity (or 0 when too small).
+double parseDecimal(std::string_view field);
+
+// A decimal integer filling the whole field (an optional sign); false when
+// the field is no integer.
+bool parseInteger(std::string_view field, int64_t& value);
+
+inline bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace qn::meshio

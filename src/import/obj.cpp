@@ -1,0 +1,278 @@
+// Wavefront OBJ reader: vertices, texture coordinates, objects, faces.
+#include <cctype>
+
+#include "import/import.h"
+#include "import/mesh_io.h"
+
+namespace qn {
+
+namespace {
+
+using meshio::startsWith;
+
+// Every non-overlapping `from`, left to right, becomes `to`.
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(s.size());
+  size_t pos = 0;
+  for (;;) {
+    size_t p = s.find(from, pos);
+    if (p == std::string_view::npos) break;
+    out.append(s, pos, p - pos);
+    out.append(to);
+    pos = p + from.size();
+  }
+  out.append(s, pos, std::string_view::npos);
+  return out;
+}
+
+std::string trimBlanks(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::vector<std::string_view> splitAt(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  size_t start = 0;
+  for (;;) {
+    size_t p = s.find(sep, start);
+    if (p == std::string_view::npos) {
+      out.push_back(s.substr(start));
+      return out;
+    }
+    out.push_back(s.substr(start, p - start));
+    start = p + 1;
+  }
+}
+
+// The material name of a "usemtl" line: what follows its seventh character.
+std::string materialName(std::string_view line) {
+  std::string t = trimBlanks(line);
+  t = replaceAll(t, "\\n", "");
+  t = replaceAll(t, "\n", "");
+  return t.size() > 7 ? t.substr(7) : std::string();
+}
+
+// The group rule sees lines with doubled blanks halved once and trimmed.
+std::string groupForm(std::string_view line) { return trimBlanks(replaceAll(line, "  ", " ")); }
+
+bool endsObject(std::string_view line) {
+  return startsWith(line, "g ") || startsWith(line, "o ") || line.find("object") != std::string_view::npos;
+}
+
+struct FirstPass {
+  std::vector<Vertex> vertices;
+  std::vector<TextureCoordinate> textures;
+  bool textureLines = false;
+  int64_t objectLines = 0;
+  int64_t groupBlocks = 0;
+};
+
+FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool readTextures) {
+  FirstPass p;
+  bool groupArmed = true;
+  meshio::forEachLine(ctx, path, [&](const std::string& line, int64_t n) {
+    if (startsWith(line, "v ")) {
+      // The first three numbers: "v x y z w" and "v x y z r g b" keep their
+      // coordinates.
+      const std::vector<std::string> f = oSplit(line);
+      if (f.size() < 4) meshio::fileFatal(ctx, path, vf("line %v: a vertex line needs three coordinates", n));
+      p.vertices.push_back(
+          {meshio::parseDecimal(f[1]), meshio::parseDecimal(f[2]), meshio::parseDecimal(f[3])});
+    } else if (startsWith(line, "vt ")) {
+      p.textureLines = true;
+      if (readTextures) {
+        const std::vector<std::string> f = oSplit(line);
+        if (f.size() < 2)
+          meshio::fileFatal(ctx, path, vf("line %v: a texture coordinate line needs a coordinate", n));
+        p.textures.push_back({meshio::parseDecimal(f[1]), f.size() > 2 ? meshio::parseDecimal(f[2]) : 0.0});
+      }
+    }
+    if (startsWith(line, "o ")) ++p.objectLines;
+    const std::string g = groupForm(line);
+    if (startsWith(g, "group ") || startsWith(g, "g ")) {
+      if (groupArmed) ++p.groupBlocks;
+      groupArmed = false;
+    } else if (startsWith(g, "f ")) {
+      groupArmed = true;
+    }
+  });
+  return p;
+}
+
+struct Corner {
+  int64_t vertex = 0;   // 1-based, checked
+  int64_t texture = 0;  // 1-based when present, 0 when none
+  bool hasTexture = false;
+};
+
+class StructureReader {
+ public:
+  StructureReader(RunContext& ctx, const std::string& path, const std::vector<Vertex>& vertices,
+                  const std::vector<TextureCoordinate>& textures, bool useTextures, MeshRead& out,
+                  const std::array<double, 3>& modelMax)
+      : ctx_(ctx), path_(path), vertices_(vertices), textures_(textures), useTextures_(useTextures), out_(out),
+        modelMax_(modelMax) {}
+
+  void run() {
+    startObject();
+    meshio::forEachLine(ctx_, path_, [&](const std::string& line, int64_t n) { take(line, n); });
+    while (started_ < ctx_.objs) startObject();
+  }
+
+ private:
+  void startObject() {
+    ++started_;
+    out_.faces.emplace_back();
+    out_.maxDim.push_back(modelMax_);
+    say(ctx_, vf("Reading structure for object %v of %v", started_, ctx_.objs));
+  }
+
+  void take(const std::string& line, int64_t n) {
+    if (startsWith(line, "v ")) ++vCount_;
+    if (startsWith(line, "vt ")) ++vtCount_;
+    if (reading_) {
+      // Faces after the last counted object stay in that object.
+      if (endsObject(line) && started_ < ctx_.objs) {
+        reading_ = false;
+        startObject();
+      } else {
+        if (startsWith(line, "f "))
+          face(line, n);
+        else if (startsWith(line, "usemtl"))
+          material_ = materialName(line);
+        return;
+      }
+    }
+    // Between objects: up to the next face line.
+    if (startsWith(line, "usemtl")) {
+      material_ = materialName(line);
+    } else if (startsWith(line, "f ")) {
+      reading_ = true;
+      face(line, n);
+    }
+  }
+
+  int64_t vertexIndex(std::string_view piece, int64_t n) {
+    int64_t i = 0;
+    if (!meshio::parseInteger(piece, i) || i == 0)
+      meshio::fileFatal(ctx_, path_, vf("line %v: face corner \"%v\" names no vertex", n, piece));
+    if (i < 0) i = vCount_ + 1 + i;
+    if (i < 1 || i > static_cast<int64_t>(vertices_.size()))
+      meshio::fileFatal(ctx_, path_, vf("line %v: face corner \"%v\" names no vertex", n, piece));
+    return i;
+  }
+
+  TextureCoordinate texture(int64_t t) const {
+    if (t < 0) t = vtCount_ + 1 + t;
+    if (t < 1 || t > static_cast<int64_t>(textures_.size())) return {};
+    return textures_[static_cast<size_t>(t - 1)];
+  }
+
+  void face(const std::string& line, int64_t n) {
+    const std::vector<std::string> f = oSplit(line);
+    if (f.size() < 4) meshio::fileFatal(ctx_, path_, vf("line %v: a face needs three corners", n));
+    std::vector<Corner> cs(f.size() - 1);
+    for (size_t i = 1; i < f.size(); ++i) {
+      const std::vector<std::string_view> pieces = splitAt(f[i], '/');
+      Corner& c = cs[i - 1];
+      c.vertex = vertexIndex(pieces[0], n);
+      if (pieces.size() > 1 && !pieces[1].empty()) {
+        c.hasTexture = true;
+        // A texture number that is no number names no entry.
+        if (!meshio::parseInteger(pieces[1], c.texture)) c.texture = 0;
+      }
+    }
+    std::vector<TextureCoordinate> ts(cs.size());
+    if (useTextures_) {
+      for (size_t i = 0; i < cs.size(); ++i) ts[i] = texture(cs[i].hasTexture ? cs[i].texture : 1);
+      if (!cs[0].hasTexture) ts[1] = ts[2] = ts[0];
+    }
+    auto v = [&](size_t i) -> const Vertex& { return vertices_[static_cast<size_t>(cs[i].vertex - 1)]; };
+    std::vector<Face>& obj = out_.faces.back();
+    obj.push_back(faceC(v(0), v(1), v(2), ts[0], ts[1], ts[2], material_));
+    for (size_t k = 3; k < cs.size(); ++k)
+      obj.push_back(faceC(v(k - 1), v(k), v(0), ts[k - 1], ts[k], ts[0], material_));
+  }
+
+  RunContext& ctx_;
+  const std::string& path_;
+  const std::vector<Vertex>& vertices_;
+  const std::vector<TextureCoordinate>& textures_;
+  const bool useTextures_;
+  MeshRead& out_;
+  const std::array<double, 3> modelMax_;
+  int64_t started_ = 0;
+  bool reading_ = false;
+  int64_t vCount_ = 0, vtCount_ = 0;
+  std::string material_ = "117unspecified";
+};
+
+}  // namespace
+
+std::vector<std::string> oSplit(std::string_view line) {
+  std::string t = replaceAll(line, "\t", " ");
+  t = replaceAll(t, "\\n", "");
+  t = replaceAll(t, "\n", "");
+  t = trimBlanks(t);
+  t = replaceAll(t, "   ", " ");
+  t = replaceAll(t, "  ", " ");
+  t = replaceAll(t, "  ", " ");
+  std::vector<std::string> out;
+  for (std::string_view p : splitAt(t, ' ')) out.emplace_back(p);
+  return out;
+}
+
+std::string mtlFileNameFor(const std::string& filePath) {
+  std::vector<std::string_view> parts = splitAt(filePath, '/');
+  if (parts.size() == 1) parts = splitAt(filePath, '\\');
+  std::string name(parts.back());
+  // Only the extension: "my.objects.obj" keeps its middle, "ship.OBJ" is
+  // still a model file name.
+  if (name.size() >= 4) {
+    std::string ext = name.substr(name.size() - 4);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".obj") name.replace(name.size() - 4, 4, ".mtl");
+  }
+  return name;
+}
+
+MeshRead objParse(RunContext& ctx) {
+  Settings& s = ctx.settings;
+  const std::string path = s.filePath;
+  MeshRead r;
+  r.mtlFileName = mtlFileNameFor(path);
+
+  // Vertices, texture coordinates and the object and group counts in one pass.
+  FirstPass p = readVerticesAndCounts(ctx, path, s.doColor || s.landscape);
+  {
+    // The pre-scale measures the coordinates as the file gives them.
+    std::vector<Vertex> raw = p.vertices;
+    ctx.utilityScale = getScaleFactor(raw, s.landscape);
+  }
+  ctx.objs = std::max(p.objectLines, p.groupBlocks);
+  if (ctx.objs == 0) ctx.objs = 1;
+  // Landscape materials are sampled through texture coordinates.
+  const bool hasTexture = s.landscape || p.textureLines;
+  if (s.landscape) s.doColor = true;
+  const bool useTextures = s.doColor && hasTexture;
+  if (!useTextures) std::vector<TextureCoordinate>().swap(p.textures);
+
+  say(ctx, vf("Objects: %v", ctx.objs));
+  say(ctx, "Collating objects");
+  say(ctx, "Analyzing vertices");
+  std::vector<Vertex>& vs = p.vertices;
+  rotateProcess(vs, s.rx, s.ry, s.rz);
+  scale(vs, ctx.utilityScale);
+  const std::array<double, 3> modelMax = vertexTransform(vs, s.landscape).maxima;
+  r.maxDim.push_back(modelMax);
+  say(ctx, vf("Vertices: %v", vs.size()));
+  say(ctx, "Reading texture information");
+
+  StructureReader(ctx, path, vs, p.textures, useTextures, r, modelMax).run();
+  return r;
+}
+
+}  // namespace qn

@@ -1,0 +1,75 @@
+// Midpoint subdivision of the faces until every edge is short next to a stud.
+#include <cmath>
+
+#include "import/import.h"
+#include "driver/driver.h"
+
+namespace qn {
+
+namespace {
+
+double edge(const Vertex& p, const Vertex& q) {
+  const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+Vertex mid(const Vertex& p, const Vertex& q) { return {(p.x + q.x) * 0.5, (p.y + q.y) * 0.5, (p.z + q.z) * 0.5}; }
+TextureCoordinate mid(const TextureCoordinate& p, const TextureCoordinate& q) {
+  return {(p.u + q.u) * 0.5, (p.v + q.v) * 0.5};
+}
+
+}  // namespace
+
+bool densityCheck(const Face& f, double limit) {
+  if (edge(f.a, f.b) > limit) return false;
+  if (edge(f.b, f.c) > limit) return false;
+  return !(edge(f.a, f.c) > limit);
+}
+
+void bta(const Face& f, std::vector<Face>& objectFaces, double limit) {
+  const Vertex ab = mid(f.a, f.b), bc = mid(f.b, f.c), ac = mid(f.a, f.c);
+  const TextureCoordinate tab = mid(f.ta, f.tb), tbc = mid(f.tb, f.tc), tac = mid(f.ta, f.tc);
+  const Face f1 = faceC(f.a, ab, ac, f.ta, tab, tac, f.m);
+  const Face f2 = faceC(f.b, bc, ab, f.tb, tbc, tab, f.m);
+  const Face f3 = faceC(f.c, ac, bc, f.tc, tac, tbc, f.m);
+  const Face f4 = faceC(ab, bc, ac, tab, tbc, tac, f.m);
+  // The four pieces are congruent halves: one test speaks for all.
+  if (densityCheck(f1, limit)) {
+    objectFaces.push_back(f1);
+    objectFaces.push_back(f2);
+    objectFaces.push_back(f3);
+    objectFaces.push_back(f4);
+    return;
+  }
+  bta(f1, objectFaces, limit);
+  bta(f2, objectFaces, limit);
+  bta(f3, objectFaces, limit);
+  bta(f4, objectFaces, limit);
+}
+
+void interpolateFaces(RunContext& ctx) {
+  // A scale that is not positive would leave a limit that no edge meets.
+  if (!(ctx.univScale > 0) || !std::isfinite(ctx.univScale))
+    fatal(ctx, vf("Cannot subdivide the model: the model-to-stud scale %v is not a positive number", ctx.univScale));
+  ctx.interpolationRequiredDensity /= ctx.univScale;
+  const double limit = ctx.interpolationRequiredDensity;
+  int64_t total = 0;
+  for (const auto& obj : ctx.faces) total += static_cast<int64_t>(obj.size());
+  int64_t done = 0;
+  for (const auto& obj : ctx.faces) {
+    std::vector<Face> pieces;
+    for (const Face& f : obj) {
+      if (densityCheck(f, limit))
+        pieces.push_back(f);
+      else
+        bta(f, pieces, limit);
+      ++done;
+      if (done > 1 && progressDue(ctx))
+        say(ctx, vf("Interpolated %v%% of geometry", static_cast<double>(done * 10000 / total) / 100));
+    }
+    ctx.interpolationArr.push_back(std::move(pieces));
+  }
+  say(ctx, "Interpolated 100.0% of geometry\n");
+}
+
+}  // namespace qn

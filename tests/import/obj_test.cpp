@@ -1,0 +1,254 @@
+// The OBJ reader: tokens, polygons, indices, objects, materials, texture
+// coordinates, console lines and bad files.
+#include <gtest/gtest.h>
+
+#include "import/import.h"
+#include "mesh_test_util.h"
+#include "support.h"
+
+namespace {
+
+using meshtest::Ctx;
+using qn::Face;
+using qn::Vertex;
+
+// Landscape mode leaves out the tilt, so the coordinates are exact: with the
+// corners of a 100-unit box among the vertices the pre-scale is 2 and a file
+// vertex (x, y, z) lands at (2z, 2y, 2x).
+const char* kBox =
+    "v 0 0 0\n"
+    "v 100 0 0\n"
+    "v 100 100 0\n"
+    "v 0 100 0\n"
+    "v 0 0 100\n"
+    "v 100 100 100\n";
+
+struct ObjRun {
+  Ctx c;
+  qn::MeshRead r;
+};
+
+std::unique_ptr<ObjRun> readObj(const std::string& text, bool landscape = true, bool color = false) {
+  auto run = std::make_unique<ObjRun>();
+  qntest::TempDir d;
+  d.write("m.obj", text);
+  run->c.ctx.settings.filePath = d.file("m.obj");
+  run->c.ctx.settings.landscape = landscape;
+  run->c.ctx.settings.doColor = color;
+  run->r = qn::objParse(run->c.ctx);
+  return run;
+}
+
+std::string objAbort(const std::string& text) {
+  qntest::TempDir d;
+  d.write("m.obj", text);
+  Ctx c;
+  c.ctx.settings.filePath = d.file("m.obj");
+  return meshtest::abortLine([&] { qn::objParse(c.ctx); });
+}
+
+// The normalised position of box vertex n (1-based).
+Vertex boxVertex(int n) {
+  static const double raw[6][3] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 100}, {100, 100, 100}};
+  const double* v = raw[n - 1];
+  return {2 * v[2], 2 * v[1], 2 * v[0]};
+}
+
+void expectCorners(const Face& f, int a, int b, int c) {
+  for (auto [got, n] : {std::pair{&f.a, a}, {&f.b, b}, {&f.c, c}}) {
+    const Vertex want = boxVertex(n);
+    EXPECT_EQ(got->x, want.x) << "corner of vertex " << n;
+    EXPECT_EQ(got->y, want.y) << "corner of vertex " << n;
+    EXPECT_EQ(got->z, want.z) << "corner of vertex " << n;
+  }
+}
+
+TEST(MeshObj, TokeniserCollapsesBlanksAsItAlwaysHas) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(qn::oSplit("f 1 2 3"), (V{"f", "1", "2", "3"}));
+  EXPECT_EQ(qn::oSplit("v\t1  2   3"), (V{"v", "1", "2", "3"}));
+  EXPECT_EQ(qn::oSplit("   v 1 2 3   "), (V{"v", "1", "2", "3"}));
+  EXPECT_EQ(qn::oSplit("f 1 2 3\\n"), (V{"f", "1", "2", "3"}));
+  EXPECT_EQ(qn::oSplit("a" + std::string(10, ' ') + "b"), (V{"a", "b"}));
+  // Eleven blanks end as two: an empty field.
+  EXPECT_EQ(qn::oSplit("a" + std::string(11, ' ') + "b"), (V{"a", "", "b"}));
+}
+
+TEST(MeshObj, MaterialFileNameFromTheModelFileName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"models/ship.obj", "ship.mtl"},   {"ship.obj", "ship.mtl"},         {"ship.OBJ", "ship.mtl"},
+      {"C:\\m\\ship.Obj", "ship.mtl"},   {"my.objects.obj", "my.objects.mtl"}, {"model", "model"},
+      {"a/b\\c.obj", "b\\c.mtl"},        {"dir/x.obj.txt", "x.obj.txt"},
+  };
+  for (auto [path, want] : cases) EXPECT_EQ(qn::mtlFileNameFor(path), want) << path;
+  EXPECT_EQ(readObj(std::string(kBox) + "f 1 2 3\n")->r.mtlFileName, "m.mtl");
+}
+
+TEST(MeshObj, PolygonsSplitAsFans) {
+  auto run = readObj(std::string(kBox) +
+                     "f 1 2 3\n"
+                     "f 1/1 2/2 3/3 4/4\n"
+                     "f 1//1 2//2 3//3 4//4 5//5\n");
+  ASSERT_EQ(run->r.faces.size(), 1u);
+  const auto& fs = run->r.faces[0];
+  ASSERT_EQ(fs.size(), 6u);
+  expectCorners(fs[0], 1, 2, 3);
+  expectCorners(fs[1], 1, 2, 3);
+  expectCorners(fs[2], 3, 4, 1);
+  expectCorners(fs[3], 1, 2, 3);
+  expectCorners(fs[4], 3, 4, 1);
+  expectCorners(fs[5], 4, 5, 1);
+  EXPECT_EQ(fs[5].g.x, ((fs[5].a.x + fs[5].b.x) + fs[5].c.x) / 3);
+  EXPECT_EQ(run->c.ctx.utilityScale, 2);
+}
+
+TEST(MeshObj, RelativeIndicesCountTheVerticesBeforeTheFace) {
+  auto run = readObj(
+      "v 0 0 0\nv 100 0 0\nv 100 100 0\nv 0 100 0\nv 0 0 100\n"
+      "f -3 -2 -1\n"
+      "v 100 100 100\n"
+      "f -1 1 -6\n");
+  const auto& fs = run->r.faces[0];
+  ASSERT_EQ(fs.size(), 2u);
+  expectCorners(fs[0], 3, 4, 5);
+  expectCorners(fs[1], 6, 1, 1);
+}
+
+TEST(MeshObj, VertexLinesTakeTheirFirstThreeNumbers) {
+  // "v x y z w" and vertex colours keep x, y, z; CR LF line ends read too.
+  auto run = readObj(
+      "v 0 0 0 1\r\nv 100 0 0 0.5 0.5 0.5\r\nv 100 100 0\r\nv 0 100 0\r\nv 0 0 100 7\r\nv 100 100 100\r\n"
+      "f 2 5 6\r\n");
+  expectCorners(run->r.faces[0][0], 2, 5, 6);
+  EXPECT_EQ(run->r.maxDim[0], (std::array<double, 3>{200, 200, 200}));
+}
+
+TEST(MeshObj, ObjectsAndGroupsAsCounted) {
+  const std::string f3 = "f 1 2 3\n";
+  struct Case {
+    std::string body;
+    int64_t objs;
+    std::vector<size_t> faces;  // per object
+  } cases[] = {
+      {f3 + f3, 1, {2}},
+      {"o A\n" + f3 + f3 + "o B\n" + f3, 2, {2, 1}},
+      // Two group lines in a row count once; after a face line again.
+      {"g a\ng b\n" + f3 + "g c\n" + f3 + f3, 2, {1, 2}},
+      // A comment that mentions an object splits, but does not count; no
+      // face is lost once the counted objects are used up.
+      {"o A\n" + f3 + "# next object\n" + f3 + "o B\n" + f3, 2, {1, 2}},
+      {f3 + "# object\n" + f3, 1, {2}},
+      // "group" lines count but do not split.
+      {"group a\n" + f3 + "group b\n" + f3, 2, {2, 0}},
+      // The larger of the two counts.
+      {"o A\ng x\n" + f3 + "g y\n" + f3 + "g z\n" + f3, 3, {1, 1, 1}},
+      // Faces before the first object line are the first object's.
+      {f3 + "o A\n" + f3, 1, {2}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.body);
+    auto run = readObj(std::string(kBox) + k.body);
+    EXPECT_EQ(run->c.ctx.objs, k.objs);
+    ASSERT_EQ(run->r.faces.size(), k.faces.size());
+    for (size_t i = 0; i < k.faces.size(); ++i) EXPECT_EQ(run->r.faces[i].size(), k.faces[i]) << "object " << i;
+    // The model's maxima once, then once per object.
+    ASSERT_EQ(run->r.maxDim.size(), k.faces.size() + 1);
+    for (const auto& m : run->r.maxDim) EXPECT_EQ(m, run->r.maxDim[0]);
+  }
+}
+
+TEST(MeshObj, MaterialOfTheLastUsemtlLine) {
+  auto run = readObj(std::string(kBox) +
+                     "f 1 2 3\n"
+                     "usemtl red\n"
+                     "f 1 2 3\n"
+                     "o B\n"
+                     "usemtl  blue\n"
+                     "f 1 2 3\n"
+                     "o C\n"
+                     "f 1 2 3\n"
+                     "usemtl\n"
+                     "f 1 2 3\n");
+  // "o B" and "o C" count 2 objects; the faces ahead of them open the first.
+  ASSERT_EQ(run->r.faces.size(), 2u);
+  std::vector<std::string> ms;
+  for (const auto& obj : run->r.faces)
+    for (const Face& f : obj) ms.push_back(f.m);
+  EXPECT_EQ(ms, (std::vector<std::string>{"117unspecified", "red", " blue", " blue", ""}));
+}
+
+TEST(MeshObj, TextureCoordinatesOnlyWithColour) {
+  const std::string text = std::string(kBox) +
+                           "vt 0.25 0.5\n"
+                           "vt 0.75\n"
+                           "vt 1 0 9\n"
+                           "f 1/1 2/2 3/3\n"
+                           "f 1//1 2//2 3//3\n"
+                           "f 1/2 2 3/-1 4/9\n";
+  auto off = readObj(text, false, false);
+  for (const Face& f : off->r.faces[0]) {
+    EXPECT_EQ(f.ta.u, 0);
+    EXPECT_EQ(f.tb.v, 0);
+  }
+  auto on = readObj(text, false, true);
+  const auto& fs = on->r.faces[0];
+  ASSERT_EQ(fs.size(), 4u);
+  auto tc = [](const qn::TextureCoordinate& t) { return std::pair{t.u, t.v}; };
+  using P = std::pair<double, double>;
+  EXPECT_EQ(tc(fs[0].ta), (P{0.25, 0.5}));
+  EXPECT_EQ(tc(fs[0].tb), (P{0.75, 0}));  // one number: v = 0
+  EXPECT_EQ(tc(fs[0].tc), (P{1, 0}));
+  // No texture on the first corner: all three use the first entry.
+  EXPECT_EQ(tc(fs[1].tb), (P{0.25, 0.5}));
+  EXPECT_EQ(tc(fs[1].tc), (P{0.25, 0.5}));
+  // Own entries, 1 where a corner has none, the last one by -1, and (0, 0)
+  // for a number that names no entry.
+  EXPECT_EQ(tc(fs[2].ta), (P{0.75, 0}));
+  EXPECT_EQ(tc(fs[2].tb), (P{0.25, 0.5}));
+  EXPECT_EQ(tc(fs[2].tc), (P{1, 0}));
+  EXPECT_EQ(tc(fs[3].tb), (P{0, 0}));   // (3, 4, 1): corner 4 names entry 9
+  EXPECT_EQ(tc(fs[3].tc), (P{0.75, 0}));
+
+  // Landscape mode reads texture positions, and switches colour on, even
+  // without "vt" lines: every corner then gets (0, 0).
+  auto ls = readObj(std::string(kBox) + "f 1 2 3\n", true, false);
+  EXPECT_TRUE(ls->c.ctx.settings.doColor);
+  EXPECT_EQ(tc(ls->r.faces[0][0].ta), (P{0, 0}));
+}
+
+TEST(MeshObj, ProgressLinesInOrder) {
+  auto run = readObj(std::string(kBox) + "o A\nf 1 2 3\no B\nf 4 5 6\n", false);
+  EXPECT_EQ(run->c.lines(), (std::vector<std::string>{"Objects: 2", "Collating objects", "Analyzing vertices",
+                                                       "Vertices: 6", "Reading texture information",
+                                                       "Reading structure for object 1 of 2",
+                                                       "Reading structure for object 2 of 2"}));
+  // An object without faces still gets its line and an empty list.
+  auto empty = readObj(std::string(kBox) + "o A\nf 1 2 3\no B\no C\n", false);
+  EXPECT_EQ(empty->c.lines().back(), "Reading structure for object 3 of 3");
+  ASSERT_EQ(empty->r.faces.size(), 3u);
+  EXPECT_EQ(empty->r.faces[2].size(), 0u);
+}
+
+TEST(MeshObj, BadLinesStopTheRunNamingTheFile) {
+  struct Case {
+    std::string body, needle;
+  } cases[] = {
+      {"f 0 1 2\n", "line 7: face corner \"0\" names no vertex"},
+      {"f 1 2 7\n", "face corner \"7\" names no vertex"},
+      {"f 1 2 -7\n", "face corner \"-7\" names no vertex"},
+      {"f 1 2 x\n", "face corner \"x\" names no vertex"},
+      {"f 1 2\n", "a face needs three corners"},
+      {"v 1 2\n", "a vertex line needs three coordinates"},
+  };
+  for (const Case& k : cases) {
+    const std::string line = objAbort(std::string(kBox) + k.body);
+    EXPECT_NE(line.find("m.obj: "), std::string::npos) << line;
+    EXPECT_NE(line.find(k.needle), std::string::npos) << line;
+  }
+  Ctx c;
+  c.ctx.settings.filePath = "/nonexistent/model.obj";
+  const std::string line = meshtest::abortLine([&] { qn::objParse(c.ctx); });
+  EXPECT_NE(line.find("/nonexistent/model.obj: No such file or directory"), std::string::npos) << line;
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Midpoint subdivision of the faces.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "import/import.h"
+#include "mesh_test_util.h"
+
+namespace {
+
+using meshtest::Ctx;
+using qn::Face;
+using qn::TextureCoordinate;
+using qn::Vertex;
+
+double len(const Vertex& p, const Vertex& q) { return std::hypot(p.x - q.x, p.y - q.y, p.z - q.z); }
+
+Face tri(Vertex a, Vertex b, Vertex c, const std::string& m = "m") {
+  return qn::faceC(a, b, c, {0, 0}, {1, 0}, {0, 1}, m);
+}
+
+bool sameVertex(const Vertex& p, const Vertex& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
+
+// Edges of 1.0 (a-b), 0.8 (b-c) and 0.3 (a-c).
+Face longFace() {
+  const double cx = (0.09 - 0.64 + 1) / 2;
+  return tri({0, 0, 0}, {1, 0, 0}, {cx, std::sqrt(0.09 - cx * cx), 0});
+}
+
+TEST(MeshSubdivide, DensityCheckLetsAnEdgeOfExactlyTheLimitPass) {
+  EXPECT_TRUE(qn::densityCheck(tri({0, 0, 0}, {0.49, 0, 0}, {0.245, 0.3, 0}), 0.49));
+  EXPECT_FALSE(qn::densityCheck(tri({0, 0, 0}, {0.4900001, 0, 0}, {0.245, 0.3, 0}), 0.49));
+  EXPECT_FALSE(qn::densityCheck(tri({0, 0, 0}, {0.1, 0, 0}, {0, 0, 0.5}), 0.49));  // a-c
+  EXPECT_TRUE(qn::densityCheck(tri({1, 1, 1}, {1, 1, 1}, {1, 1, 1}), 0.49));
+}
+
+TEST(MeshSubdivide, LongFaceSplitsTwiceDepthFirst) {
+  const Face f = longFace();
+  std::vector<Face> out;
+  qn::bta(f, out, 0.49);
+  ASSERT_EQ(out.size(), 16u);
+  for (const Face& p : out) {
+    EXPECT_NEAR(len(p.a, p.b) + len(p.b, p.c) + len(p.a, p.c), 0.25 + 0.2 + 0.075, 1e-12);
+    EXPECT_LE(len(p.a, p.b), 0.49);
+    EXPECT_LE(len(p.b, p.c), 0.49);
+    EXPECT_LE(len(p.a, p.c), 0.49);
+    EXPECT_EQ(p.m, "m");
+    EXPECT_EQ(p.g.x, ((p.a.x + p.b.x) + p.c.x) / 3);
+  }
+  const Vertex ab{0.5, 0, 0};
+  // The pieces of (a, ab, ac) come first, then those of (b, bc, ab), of
+  // (c, ac, bc) and of (ab, bc, ac).
+  EXPECT_TRUE(sameVertex(out[0].a, f.a));
+  EXPECT_TRUE(sameVertex(out[1].a, ab));
+  EXPECT_TRUE(sameVertex(out[4].a, f.b));
+  EXPECT_TRUE(sameVertex(out[8].a, f.c));
+  EXPECT_TRUE(sameVertex(out[12].a, ab));
+  EXPECT_TRUE(sameVertex(out[0].b, Vertex{0.25, 0, 0}));
+  // Texture positions are halved alongside.
+  EXPECT_EQ(out[0].tb.u, 0.25);
+  EXPECT_EQ(out[0].tc.v, 0.25);
+  EXPECT_EQ(out[4].ta.u, 1);
+}
+
+TEST(MeshSubdivide, EdgeOfTwiceTheLimitSplitsOnce) {
+  std::vector<Face> out;
+  qn::bta(tri({0, 0, 0}, {0.98, 0, 0}, {0.49, 0.1, 0}), out, 0.49);
+  EXPECT_EQ(out.size(), 4u);
+}
+
+TEST(MeshSubdivide, InterpolateKeepsObjectsAndShortFaces) {
+  Ctx c;
+  qn::RunContext& ctx = c.ctx;
+  ctx.univScale = 0.5;  // half a stud per unit: the limit becomes 0.98 units
+  const Face shortFace = tri({0, 0, 0}, {0.6, 0, 0}, {0, 0.6, 0});
+  ctx.faces = {{}, {shortFace, longFace()}};
+  qn::interpolateFaces(ctx);
+  EXPECT_EQ(ctx.interpolationRequiredDensity, 0.49 / 0.5);
+  ASSERT_EQ(ctx.interpolationArr.size(), 2u);
+  EXPECT_TRUE(ctx.interpolationArr[0].empty());
+  ASSERT_EQ(ctx.interpolationArr[1].size(), 1u + 4u);
+  const Face& kept = ctx.interpolationArr[1][0];
+  EXPECT_TRUE(sameVertex(kept.b, shortFace.b));
+  EXPECT_TRUE(sameVertex(kept.g, shortFace.g));
+  EXPECT_EQ(ctx.faces[1].size(), 2u);  // the input stays
+  // A run within a second prints only the closing line and an empty line.
+  EXPECT_EQ(c.out.str(), "Interpolated 100.0% of geometry\n\n");
+}
+
+TEST(MeshSubdivide, ProgressLineWhenASecondHasPassed) {
+  Ctx c;
+  qn::RunContext& ctx = c.ctx;
+  const Face f = tri({0, 0, 0}, {0.1, 0, 0}, {0, 0.1, 0});
+  ctx.faces = {{f, f, f}};
+  ctx.printRefreshClock = qn::Clock::now() - std::chrono::seconds(5);
+  qn::interpolateFaces(ctx);
+  // Not after the first face; after the second 20000 / 3 = 6666 hundredths.
+  EXPECT_EQ(c.out.str(), "Interpolated 66.66% of geometry\nInterpolated 100.0% of geometry\n\n");
+}
+
+TEST(MeshSubdivide, NoFacesStillCloses) {
+  Ctx c;
+  qn::interpolateFaces(c.ctx);
+  EXPECT_TRUE(c.ctx.interpolationArr.empty());
+  EXPECT_EQ(c.out.str(), "Interpolated 100.0% of geometry\n\n");
+}
+
+TEST(MeshSubdivide, ScaleThatIsNotPositiveIsRefused) {
+  for (double s : {0.0, -2.0}) {
+    Ctx c;
+    c.ctx.univScale = s;
+    c.ctx.faces = {{longFace()}};
+    const std::string line = meshtest::abortLine([&] { qn::interpolateFaces(c.ctx); });
+    EXPECT_NE(line.find("Cannot subdivide the model"), std::string::npos) << line;
+  }
+}
+
+}  // namespace
