@@ -91,6 +91,10 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
       }
     }
     if (startsWith(line, "o ")) ++p.objectLines;
+    // Only a line whose first non-blank is "g" or "f" can matter to the
+    // group rule; the rest need no normalising.
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || (line[first] != 'g' && line[first] != 'f')) return;
     const std::string g = groupForm(line);
     if (startsWith(g, "group ") || startsWith(g, "g ")) {
       if (groupArmed) ++p.groupBlocks;
