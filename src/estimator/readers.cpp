@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -86,16 +87,33 @@ std::vector<std::string_view> splitAtSingleSpaces(std::string_view s) {
   }
 }
 
-std::vector<std::string_view> splitAtBlankRuns(std::string_view s) {
-  std::vector<std::string_view> fields;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && s[i] == ' ') ++i;
-    if (i == s.size()) break;
-    const size_t start = i;
-    while (i < s.size() && s[i] != ' ') ++i;
-    fields.push_back(s.substr(start, i - start));
+void replaceAll(std::string& t, std::string_view from, std::string_view to) {
+  std::string out;
+  size_t start = 0;
+  for (size_t p; (p = t.find(from, start)) != std::string::npos; start = p + from.size()) {
+    out.append(t, start, p - start);
+    out.append(to);
   }
+  out.append(t, start);
+  t.swap(out);
+}
+
+// The OBJ field splitter of the generator: tabs become blanks, literal
+// backslash-n pairs vanish, the ends are trimmed and runs of blanks shrink in
+// three left-to-right passes (so up to ten blanks become one) before the split
+// at single blanks.
+std::vector<std::string> objFields(std::string_view line) {
+  std::string t(line);
+  replaceAll(t, "\t", " ");
+  replaceAll(t, "\\n", "");
+  const size_t first = t.find_first_not_of(' ');
+  if (first == std::string::npos) return {""};
+  t = t.substr(first, t.find_last_not_of(' ') - first + 1);
+  replaceAll(t, "   ", " ");
+  replaceAll(t, "  ", " ");
+  replaceAll(t, "  ", " ");
+  std::vector<std::string> fields;
+  for (std::string_view f : splitAtSingleSpaces(t)) fields.emplace_back(f);
   return fields;
 }
 
@@ -105,6 +123,10 @@ std::vector<std::string_view> splitAtBlankRuns(std::string_view s) {
 
 ModelRead finish(const std::string& path, std::vector<Vertex>&& vertices) {
   if (vertices.empty()) throw EstimateError("model file " + path + " holds no vertex");
+  // The generator refuses such a model, so there is nothing to estimate.
+  for (const Vertex& v : vertices)
+    for (double c : v)
+      if (!std::isfinite(c)) throw EstimateError("model file " + path + ": a coordinate is not a finite number");
   ModelRead r;
   r.vertices = std::move(vertices);
   r.maxDim = vertexTransformT(r.vertices);
@@ -147,10 +169,22 @@ void readAsciiStl(const std::string& path, const std::string& data, std::vector<
 }  // namespace
 
 double parseField(std::string_view field) {
-  if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.remove_prefix(1);
+  if (!field.empty() && field[0] == '+') {
+    field.remove_prefix(1);
+    if (field.empty() || field[0] == '-' || field[0] == '+') return 0;
+  }
+  if (field.empty()) return 0;
   double v = 0;
-  const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
-  if (ec != std::errc() || ptr != field.data() + field.size() || !std::isfinite(v)) return 0;
+  const char* end = field.data() + field.size();
+  const auto [ptr, ec] = std::from_chars(field.data(), end, v);
+  if (ptr != end) return 0;
+  if (ec == std::errc::result_out_of_range) {
+    // Too large reads as infinity (and the model is then refused), too small
+    // as 0, as the generator reads them; strtod tells which.
+    const std::string copy(field);
+    return std::strtod(copy.c_str(), nullptr);
+  }
+  if (ec != std::errc()) return 0;
   return v;
 }
 
@@ -201,18 +235,13 @@ ModelRead stlParseT(const std::string& path) {
 ModelRead objParseT(const std::string& path) {
   std::vector<Vertex> vertices;
   size_t lineNo = 0;
-  std::string t;
   forEachLine(path, [&](std::string_view raw) {
     ++lineNo;
     const std::string_view line = dropCarriageReturn(raw);
     if (!line.starts_with("v ")) return;
     // A vertex line may carry a weight or a vertex colour after x, y and z,
     // so its first three numbers are the coordinates.
-    t.assign(line);
-    for (size_t p; (p = t.find("\\n")) != std::string::npos;) t.erase(p, 2);
-    for (char& c : t)
-      if (c == '\t') c = ' ';
-    const auto fields = splitAtBlankRuns(t);
+    const auto fields = objFields(line);
     if (fields.size() < 4) shortVertexLine(path, lineNo);
     vertices.push_back({parseField(fields[1]), parseField(fields[2]), parseField(fields[3])});
   });

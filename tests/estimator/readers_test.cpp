@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "estimator/estimator.h"
@@ -78,9 +79,13 @@ TEST(QneFields, DecimalNumbersOnly) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"1.5", 1.5}, {"-2", -2}, {"+3", 3},  {"1e3", 1000}, {".25", 0.25}, {"", 0},   {"1.5\r", 0},
-               {"abc", 0},   {"1,5", 0}, {"inf", 0}, {"nan", 0},    {"1e999", 0},  {"+-1", 0}};
+  } cases[] = {{"1.5", 1.5}, {"-2", -2}, {"+3", 3},  {"1e3", 1000}, {".25", 0.25}, {"", 0},  {"+", 0},
+               {"1.5\r", 0}, {"abc", 0}, {"1,5", 0}, {"+-1", 0},    {"1e-999", 0}, {"2x", 0}};
   for (const Case& c : cases) EXPECT_EQ(parseField(c.text), c.value) << c.text;
+  // Values that are no finite number survive the field and make the reader refuse the model.
+  EXPECT_EQ(parseField("1e999"), HUGE_VAL);
+  EXPECT_EQ(parseField("-1e999"), -HUGE_VAL);
+  EXPECT_TRUE(std::isnan(parseField("nan")));
 }
 
 TEST(QneStl, AsciiAndBinaryGiveTheSameModel) {
@@ -150,6 +155,7 @@ TEST(QneStl, BadFiles) {
   dir.write("solidnoblank.stl", "solid\n" + std::string(200, 'x'));
   // A binary file with a "solid " header and trailing bytes falls to the text reader.
   dir.write("solidtail.stl", binaryStl(kTwoTris, "solid x") + "extra");
+  dir.write("huge.stl", "solid t\nvertex 0 0 0\nvertex 1e999 0 0\nendsolid t\n");
   struct Case {
     const char* name;
     const char* message;
@@ -162,6 +168,7 @@ TEST(QneStl, BadFiles) {
       {"fewfields.stl", "line 3: vertex line with fewer than three coordinates"},
       {"solidnoblank.stl", "too short for its"},
       {"solidtail.stl", "holds no vertex"},
+      {"huge.stl", "a coordinate is not a finite number"},
       {"missing.stl", "cannot read model file"},
   };
   for (const Case& c : cases) {
@@ -188,6 +195,7 @@ TEST(QneObj, VertexLines) {
       {"v  1\t2 \t 3", {1, 2, 3}},
       {"v 1 2 3\\n", {1, 2, 3}},  // a literal backslash-n is dropped
       {"v 1 y 3", {1, 0, 3}},
+      {"v 1           2 3", {1, 0, 2}},  // eleven blanks shrink to two, as the generator splits them
   };
   for (const Case& c : cases) {
     dir.write("v.obj", std::string("v 0 0 0\n") + c.line + "\n");
@@ -226,6 +234,7 @@ TEST(QneObj, BadFiles) {
   dir.write("empty.obj", "");
   dir.write("faces.obj", "f 1 2 3\nvt 0 0\n");
   dir.write("short.obj", "v 1 2 3\nv 1 2\n");
+  dir.write("nan.obj", "v 1 2 3\nv 1 nan 2\n");
   struct Case {
     const char* name;
     const char* message;
@@ -233,6 +242,7 @@ TEST(QneObj, BadFiles) {
       {"empty.obj", "holds no vertex"},
       {"faces.obj", "holds no vertex"},
       {"short.obj", "line 2: vertex line with fewer than three coordinates"},
+      {"nan.obj", "a coordinate is not a finite number"},
       {"missing.obj", "cannot read model file"},
   };
   for (const Case& c : cases) {
