@@ -11,6 +11,35 @@ namespace qn {
 // instance. The caller sets the cell's state and colour.
 void makePlaceholder(Catalogue& cat, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, int64_t partNumber);
 
+// ---- axis map of the orientation grids ----------------------------------------
+// Index 1 of every grid counts plates toward the studs, indices 0 and 2 count
+// studs. Each grid index runs along one axis of pointv and maps to a voxel
+// coordinate on its own, so the cells of one voxel in one grid are the product
+// of three index ranges (axisCells).
+
+// odd(i): the odd voxel index of stud position i (remainder with the sign of i).
+int64_t oddIndex(int64_t i);
+// r(t): the odd voxel layer of plate position t / 2.5 = t studs (plates 0..4
+// give 1, 5..9 give 3; any t in (-2, 0) gives 1).
+int64_t voxelLayer(double t);
+// The axis of pointv (0 x, 1 y, 2 z) that index `axis` (0..2) of grid g runs along.
+int voxelAxisOf(int g, int axis);
+// The voxel coordinate that index i of `axis` maps to, without a range test.
+int64_t axisVoxel(const OrientGrid& grid, int axis, int64_t i);
+// The coarse voxel (vx, vy, vz) of a cell; false when it lies outside pointv
+// (such a cell has no link).
+bool cellVoxel(const Grid3<PointvT>& pointv, const OrientGrid& grid, int64_t i0, int64_t i1, int64_t i2,
+               std::array<int64_t, 3>& v);
+// A cell's link (PointT::v, not -1) as voxel indices (vx, vy, vz).
+std::array<int64_t, 3> linkedVoxel(const Grid3<PointvT>& pointv, int32_t link);
+// The indices [lo, hi) along `axis` of `grid` whose cells map to voxel
+// coordinate vc (on pointv axis voxelAxisOf(grid.number, axis)), clipped to the grid.
+struct IndexRange {
+  int64_t lo = 0, hi = 0;
+};
+IndexRange axisCells(const OrientGrid& grid, int axis, int64_t vc);
+
+// Links every cell of the grid to its coarse voxel (PointT::v).
 void voxelStamp(RunContext& ctx, OrientGrid& grid);
 void edgeGenV(RunContext& ctx);
 void vGen(RunContext& ctx);
