@@ -217,6 +217,18 @@ class StructureReader {
 }  // namespace
 
 std::vector<std::string> oSplit(std::string_view line) {
+  // Most lines have single blanks between fields and nothing to clean: the
+  // steps below would leave them as they are.
+  bool plain = !line.empty() && line.front() != ' ' && line.back() != ' ';
+  for (size_t i = 0; plain && i < line.size(); ++i) {
+    const char ch = line[i];
+    if (ch == '\t' || ch == '\\' || ch == '\n' || (ch == ' ' && line[i + 1] == ' ')) plain = false;
+  }
+  if (plain) {
+    std::vector<std::string> out;
+    for (std::string_view p : splitAt(line, ' ')) out.emplace_back(p);
+    return out;
+  }
   std::string t = replaceAll(line, "\t", " ");
   t = replaceAll(t, "\\n", "");
   t = replaceAll(t, "\n", "");

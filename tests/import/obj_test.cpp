@@ -69,6 +69,9 @@ TEST(MeshObj, TokeniserCollapsesBlanksAsItAlwaysHas) {
   EXPECT_EQ(qn::oSplit("v\t1  2   3"), (V{"v", "1", "2", "3"}));
   EXPECT_EQ(qn::oSplit("   v 1 2 3   "), (V{"v", "1", "2", "3"}));
   EXPECT_EQ(qn::oSplit("f 1 2 3\\n"), (V{"f", "1", "2", "3"}));
+  EXPECT_EQ(qn::oSplit("f 1 2 3 "), (V{"f", "1", "2", "3"}));
+  EXPECT_EQ(qn::oSplit("f 1/2/3 4//5"), (V{"f", "1/2/3", "4//5"}));
+  EXPECT_EQ(qn::oSplit(""), (V{""}));
   EXPECT_EQ(qn::oSplit("a" + std::string(10, ' ') + "b"), (V{"a", "b"}));
   // Eleven blanks end as two: an empty field.
   EXPECT_EQ(qn::oSplit("a" + std::string(11, ' ') + "b"), (V{"a", "", "b"}));
