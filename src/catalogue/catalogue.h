@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/util.h"
@@ -74,8 +75,27 @@ struct Catalogue {
 
 struct RunContext;
 
+// A broken invariant of the fixed tables (a file name outside the part list, a
+// part number without a record): the message goes to the error stream and the
+// process aborts. Never a fallback record.
+[[noreturn]] void catalogueFault(const std::string& message);
+
+// Part number of a part file name: every ASCII letter removed, the rest read
+// as a decimal integer ("3070b" gives 3070).
+int64_t partNumber(std::string_view fileName);
+
+// Lookups that never create entries; a missing key is a catalogue fault.
+const PartListEntry& partListEntry(const Catalogue& cat, const std::string& fileName);
+Part& partRecord(Catalogue& cat, int64_t part);
+const Part& partRecord(const Catalogue& cat, int64_t part);
+
 // The part list and colour table, every entry disabled.
 void instantiatePartLists(Catalogue& cat);
+// A fresh record for a file name of the part list: one empty turn in every
+// cell list, `app` the file name, `a` the part list's enabled flag.
+Part createMa(const Catalogue& cat, const std::string& item);
+// Sets the size or origin offset and the type of an existing record.
+void coordMa(Catalogue& cat, int64_t part, double x, double y, double z, const std::string& ptype);
 // The 170 part records and the placement order.
 void instantiatePartData(Catalogue& cat);
 // Brick mode: the slopes rewritten as brick-height records.

@@ -11,4 +11,8 @@ namespace qn {
 // that belongs to them.
 void applyShapedCellLists(Catalogue& cat);
 
+// Turn-0 cell lists, side-stud rows and levels of the SNOT parts and the
+// bracket, and the turn-0 lists of the tiles and the 1 x 1 tile.
+void applySnotAndTileCellLists(Catalogue& cat);
+
 }  // namespace qn
