@@ -2,7 +2,6 @@
 
 namespace qn {
 
-void voxelStamp(RunContext&, OrientGrid&) {}
 void edgeGenV(RunContext&) {}
 void vGen(RunContext&) {}
 void orient(RunContext&) {}
@@ -17,6 +16,5 @@ void snotInterior(RunContext&, OrientGrid&) {}
 void snotInterior2(RunContext&) {}
 void fixTiles(RunContext&, OrientGrid&) {}
 void voidInterior(RunContext&) {}
-void checkDims(RunContext&) {}
 
 }  // namespace qn
