@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/util.h"
@@ -64,6 +66,19 @@ struct Part {
   int64_t ss = 0;
 };
 
+// Availability and price record of one part/colour combination.
+struct PriceData {
+  bool valid = false;
+  double min = 0, max = 0, avg = 0, qavg = 0;
+  int64_t uq = 0, tq = 0;
+};
+
+// A part's cheapest valid colour and its average price.
+struct PartPrice {
+  int64_t color = 0;
+  double price = 0;
+};
+
 struct Catalogue {
   std::map<std::string, PartListEntry> pdp;
   std::vector<std::string> pdpi;
@@ -71,6 +86,11 @@ struct Catalogue {
   std::vector<int64_t> cdi;
   std::map<int64_t, Part> md;
   std::vector<int64_t> mi;
+  // Availability data, keyed by (part number, colour code); empty unless
+  // loaded.
+  std::map<std::pair<int64_t, int64_t>, PriceData> cValData;
+  std::map<int64_t, PartPrice> cheapest;
+  std::set<int64_t> excludedParts;  // parts of the part list without a valid colour
 };
 
 struct RunContext;
@@ -104,6 +124,8 @@ void brickModeInstantiate(Catalogue& cat);
 void colorValidateLoad(RunContext& ctx);
 void calculateCheapestColors(RunContext& ctx);
 bool colorValidate(const RunContext& ctx, int64_t part, int64_t color);
+// The cheapest entry of a part; colour 0 at price 0 when it has none.
+PartPrice cheapestColor(const Catalogue& cat, int64_t part);
 // The quarter-turn variants of the shaped parts' cell lists.
 void masterRotate(Catalogue& cat);
 
