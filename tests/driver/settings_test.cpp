@@ -370,3 +370,30 @@ TEST(Settings, EnablesColoursAndPartsAndWarnsAboutUnknownOnes) {
 
 }  // namespace
 }  // namespace qn
+
+namespace qn {
+namespace {
+
+TEST(Settings, EnablesEntriesOfTheRealTables) {
+  qntest::TempDir dir;
+  Catalogue cat;
+  instantiatePartLists(cat);
+  nlohmann::json j = qntest::baseSettings(dir.path());
+  j["colors"] = {0, 503, 4, 47};  // 47 has availability data but no colour-table entry
+  j["parts"] = {"3070b", "3024", "3070", "3005"};
+  Loaded r = load(j.dump(), nullptr, &cat);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "Ignoring colour 47 of \"colors\": it is not in the colour table\n"
+            "Ignoring part \"3070\" of \"parts\": it is not in the part list\n");
+  int colours = 0, parts = 0;
+  for (const auto& [code, e] : cat.cd) colours += static_cast<int>(e.enabled);
+  for (const auto& [name, e] : cat.pdp) parts += static_cast<int>(e.enabled);
+  EXPECT_EQ(colours, 3);
+  EXPECT_EQ(parts, 3);
+  EXPECT_EQ(cat.pdp.at("3070b").enabled, 1);
+  EXPECT_EQ(cat.cd.at(503).enabled, 1);
+}
+
+}  // namespace
+}  // namespace qn
