@@ -62,11 +62,7 @@ std::string matrixText(const Matrix3& m) {
 bool isPlaceholderColor(int64_t c) { return c == kNeutralColorPlaceholder || c == -12 || c == -13; }
 
 // The part's cheapest valid colour; 0 for a part without one.
-int64_t cheapestColor(const RunContext& ctx, int64_t part) {
-  (void)ctx;
-  (void)part;
-  return 0;
-}
+int64_t cheapestOf(const RunContext& ctx, int64_t part) { return cheapestColor(ctx.cat, part).color; }
 
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
@@ -113,8 +109,8 @@ void header(RunContext& ctx) { writeModelText(ctx, headerText(ctx.settings.versi
 int64_t resolveColor(const RunContext& ctx, int64_t color, int64_t part) {
   const Settings& s = ctx.settings;
   if (isPlaceholderColor(color)) {
-    if (s.validateColors && s.useCheapest) return cheapestColor(ctx, part);
-    if (s.validateColors && !colorValidate(ctx, part, s.neutralColor)) return cheapestColor(ctx, part);
+    if (s.validateColors && s.useCheapest) return cheapestOf(ctx, part);
+    if (s.validateColors && !colorValidate(ctx, part, s.neutralColor)) return cheapestOf(ctx, part);
     return s.neutralColor;
   }
   if (s.landscape && (part == 3024 || part == 3070)) return colorValidate(ctx, part, color) ? color : 0;
