@@ -365,3 +365,65 @@ TEST(SingleTexture, MosaicStopsAndLandscapeDoesNotRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A unit cube with texture coordinates, every face in material "skin".
+const char* const kCubeObj =
+    "v 0 0 0\nv 4 0 0\nv 4 4 0\nv 0 4 0\nv 0 0 4\nv 4 0 4\nv 4 4 4\nv 0 4 4\n"
+    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+    "usemtl skin\n"
+    "f 1/1 4/4 3/3 2/2\nf 5/1 6/2 7/3 8/4\nf 1/1 2/2 6/3 5/4\n"
+    "f 2/1 3/2 7/3 6/4\nf 3/1 4/2 8/3 7/4\nf 4/1 1/2 5/3 8/4\n";
+
+nlohmann::json cubeSettings(const qntest::TempDir& dir) {
+  nlohmann::json j = qntest::baseSettings(dir.path());
+  j["filepath"] = dir.file("cube.obj");
+  j["base_size"] = 6;
+  j["colors"] = {4, 15};
+  return j;
+}
+
+size_t indexOf(const Lines& lines, const std::string& line) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == line) return i;
+  return lines.size();
+}
+
+TEST(MaterialRealRun, MaterialLinesInTheReport) {
+  qntest::TempDir dir;
+  dir.write("cube.obj", kCubeObj);
+  dir.write("cube.mtl", "newmtl skin\nKd 1 1 1\nmap_Kd pics\\skin.png\n");
+  pictest::writeRgbPng(dir.file("skin.png"), 2, 2, std::vector<uint8_t>(2 * 2 * 3, 0));
+  nlohmann::json j = cubeSettings(dir);
+  j["material"] = true;
+  j["color"] = true;
+  j["image_map"] = {{"pics\\skin.png", dir.file("skin.png")}};
+  const qntest::RunResult r = qntest::runProgram(QN_BIN_QN, {j.dump()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Lines lines = r.lines();
+  const size_t at = indexOf(lines, "Searching for material information at " + dir.file("cube.mtl"));
+  ASSERT_LT(at + 8, lines.size()) << r.out;
+  const Lines expected = {dir.file("cube.mtl"), "", "Using 1 material and 1 image", "",
+                          "Collecting image textures", "Located 1 image", ""};
+  EXPECT_EQ(Lines(lines.begin() + static_cast<long>(at) + 1, lines.begin() + static_cast<long>(at) + 8), expected);
+  EXPECT_EQ(lines[lines.size() - 2], "FINISHED");
+}
+
+TEST(MaterialRealRun, UnreadableSinglePictureProceedsWithoutColour) {
+  qntest::TempDir dir;
+  dir.write("cube.obj", kCubeObj);
+  nlohmann::json j = cubeSettings(dir);
+  j["color"] = true;
+  j["image"] = dir.file("missing.png");
+  const qntest::RunResult r = qntest::runProgram(QN_BIN_QN, {j.dump()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Lines lines = r.lines();
+  const size_t at = indexOf(lines, "Could not read texture picture " + dir.file("missing.png") +
+                                       ". Proceeding without texture.");
+  ASSERT_LT(at, lines.size()) << r.out;
+  EXPECT_EQ(lines[at - 1], "");
+  EXPECT_EQ(lines[lines.size() - 2], "FINISHED");
+}
+
+}  // namespace
