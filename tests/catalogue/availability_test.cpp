@@ -305,6 +305,46 @@ TEST(Availability, BrickModeVolumeOfASlope) {
   }
 }
 
+// A whole brick-mode run: the colours in which the 1 x 1 brick is not valid
+// drop out, but only when the data were loaded.
+TEST(Availability, BrickModeColourFilterInARun) {
+  for (bool withData : {true, false}) {
+    SCOPED_TRACE(withData ? "with data" : "without data");
+    qntest::TempDir dir;
+    dir.write("cube.obj",
+              "v 0 0 0\nv 4 0 0\nv 4 4 0\nv 0 4 0\nv 0 0 4\nv 4 0 4\nv 4 4 4\nv 0 4 4\n"
+              "f 1 2 3 4\nf 8 7 6 5\nf 1 5 6 2\nf 2 6 7 3\nf 3 7 8 4\nf 4 8 5 1\n");
+    if (withData) dir.write("qncvd.qec", line(3005, 15, "0.01", "0.9", "0.03", "0.03", 300, 900));
+    nlohmann::json j = qntest::baseSettings(dir.path());
+    j.update({{"filepath", dir.file("cube.obj")},
+              {"brick", true},
+              {"validate", true},
+              {"base_size", 4},
+              {"colors", {15, 4}},
+              {"parts", {"3005"}}});
+    std::ostringstream out, err;
+    RunContext ctx(out, err);
+    std::vector<std::string> stages;
+    ctx.stageLog = &stages;
+    ASSERT_EQ(runQN(ctx, {j.dump()}), 0) << err.str();
+    const std::string text = out.str();
+    const size_t accessing = text.find("\nAccessing data\nLoaded part availability data\n");
+    EXPECT_NE(accessing, std::string::npos) << text;
+    const bool filtered = std::find(stages.begin(), stages.end(), "brickColorFilter") != stages.end();
+    EXPECT_EQ(filtered, withData);
+    EXPECT_EQ(ctx.settings.validateColors, withData);
+    EXPECT_EQ(ctx.cat.cd.at(15).enabled, 1);
+    EXPECT_EQ(ctx.cat.cd.at(4).enabled, withData ? 0 : 1);
+    const std::string warnings = err.str();
+    if (withData) {
+      EXPECT_EQ(warnings, "");
+    } else {
+      EXPECT_NE(warnings.find(dir.path() + "qncvd.qec"), std::string::npos) << warnings;
+      EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings;
+    }
+  }
+}
+
 TEST(Availability, ShippedDataFile) {
   Fixture f;
   f.ctx.settings.assetPath = QN_ASSET_DIR;
