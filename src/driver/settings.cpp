@@ -159,7 +159,8 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
     if (!m.is_object()) badKey("image_map", "must be an object");
     s.imageMap.clear();
     for (auto it = m.begin(); it != m.end(); ++it) {
-      if (!it.value().is_string()) badKey("image_map", "must map every picture name to a text");
+      if (it.value().is_null()) continue;  // a null entry counts as no entry
+      if (!it.value().is_string()) badKey("image_map", "must map every picture name to a text or null");
       s.imageMap[it.key()] = it.value().get<std::string>();
     }
   }

@@ -299,7 +299,7 @@ TEST(Settings, DerivedSteps) {
          EXPECT_FALSE(s.doSupportGrid);
        }},
       {"image map read with material on an obj",
-       {{"material", true}, {"image_map", {{"tex.png", "/pics/tex.png"}}}},
+       {{"material", true}, {"image_map", {{"tex.png", "/pics/tex.png"}, {"gone.png", nullptr}}}},
        [](const Settings& s, const std::string&) {
          ASSERT_EQ(s.imageMap.size(), 1u);
          EXPECT_EQ(s.imageMap.at("tex.png"), "/pics/tex.png");
