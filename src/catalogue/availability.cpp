@@ -15,15 +15,13 @@
 
 namespace qn {
 
+const std::vector<int64_t> cValC = {15, 19, 14, 25, 4,   2,   1,   7,   8,   0,   47,  40,  33,  43, 36,
+                                    46, 34, 27, 10, 3,   73,  5,   378, 320, 272, 484, 28,  26,  288, 72,
+                                    71, 70, 85, 57, 226, 29,  191, 84,  323, 321, 322, 30,  353};
+
 namespace {
 
 const char* const kDataFileName = "qncvd.qec";
-
-// Colours the data file covers; outside landscape mode lines of other colours
-// are not kept.
-const int64_t kCValC[] = {15, 19, 14, 25, 4,  2,   1,   7,   8,   0,   47,  40,  33,  43, 36,
-                          46, 34, 27, 10, 3,  73,  5,   378, 320, 272, 484, 28,  26,  288, 72,
-                          71, 70, 85, 57, 226, 29, 191, 84,  323, 321, 322, 30,  353};
 
 // The placeholders get a colour of their own as their cheapest.
 const int64_t kPlaceholderParts[] = {3024, 3070};
@@ -94,7 +92,7 @@ bool readRecord(RunContext& ctx, std::string line) {
   if (fields.size() < 3) return false;
   int64_t part = 0, color = 0;
   if (!readWhole(fields[0], part) || !readWhole(fields[1], color)) return false;
-  if (!ctx.settings.landscape && std::find(std::begin(kCValC), std::end(kCValC), color) == std::end(kCValC))
+  if (!ctx.settings.landscape && std::find(cValC.begin(), cValC.end(), color) == cValC.end())
     return false;
   std::vector<std::string_view> stats = split(fields[2], ", ");
   if (stats.size() < 6) return false;

@@ -95,6 +95,11 @@ struct Catalogue {
 
 struct RunContext;
 
+// The colours the availability data cover, in the data's order. Outside
+// landscape mode, data lines of other colours are not kept, and with
+// validation on the settings enable only these colours.
+extern const std::vector<int64_t> cValC;
+
 // A broken invariant of the fixed tables (a file name outside the part list, a
 // part number without a record): the message goes to the error stream and the
 // process aborts. Never a fallback record.

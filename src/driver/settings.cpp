@@ -13,11 +13,6 @@ namespace {
 
 using json = nlohmann::json;
 
-// Colours for which availability data exist.
-const std::vector<int64_t> cValC = {15, 19, 14, 25, 4,   2,   1,   7,   8,   0,   47,  40,  33,  43,  36,
-                                    46, 34, 27, 10, 3,   73,  5,   378, 320, 272, 484, 28,  26,  288, 72,
-                                    71, 70, 85, 57, 226, 29,  191, 84,  323, 321, 322, 30,  353};
-
 // Parts accepted from "parts" in brick mode besides the category "bricks".
 const std::vector<std::string> brickModeIncludes = {
     "3040",  "4286",  "60477", "3039",  "3045",  "3046", "3038",  "3037", "23949", "4445",  "3298",
