@@ -29,8 +29,8 @@ std::string lower(std::string s) {
   return s;
 }
 
-// Stud and stud-group primitives: the studs on top (and the tubes below,
-// which lie inside the body anyway).
+// Stud and stud-group primitives: the studs on top, the side studs of the
+// SNOT parts and the bracket, and the tubes below (inside the body anyway).
 bool isStud(const std::string& ref) {
   const std::string base = ref.substr(ref.find_last_of('/') + 1);
   return base.rfind("stud", 0) == 0 || base.rfind("stug", 0) == 0;
