@@ -134,6 +134,7 @@ TEST(Pipeline, StageOrderPerMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     json j = qntest::baseSettings(dir.path());
+    j["base_size"] = 6;  // the order does not depend on the size; keep the run small
     j.update(c.changes);
     int status = -1;
     auto got = stagesOf(j, &status);
