@@ -1,0 +1,77 @@
+// Surface plating: every corner of every subdivided face puts a coloured
+// 1 x 1 plate or tile placeholder into its cell of the grid whose stud
+// direction its voxel has.
+#include "driver/driver.h"
+#include "voxel/analysis.h"
+#include "voxel/voxel.h"
+
+namespace qn {
+
+namespace {
+
+const char* const kDirectionWords[6] = {"forward", "left", "backward", "right", "upward", "downward"};
+
+}  // namespace
+
+std::array<int64_t, 3> cornerCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
+                                  double z) {
+  const double u = ctx.univScale;
+  const double X = (x + ctx.studOffsetI) * u, Y = (y + ctx.studOffsetJ) * u, Z = (z + ctx.studOffsetK) * u;
+  const double a = (ctx.settings.landscape && g != 5) ? 0.0 : 0.5;
+  const int64_t sx = intRound(X - 0.5), sy = intRound(Y - 0.5), sz = intRound(Z - 0.5);
+  const int64_t px = intRound((X - 0.4) * 2.5 + a), py = intRound((Y - 0.4) * 2.5 + a),
+                pz = intRound((Z - 0.4) * 2.5 + a);
+  switch (g) {
+    case 1: return {L0 - kTo - 1 - sx, pz, sy};
+    case 2: return {L0 - kTo - sz, L1 - kTo - 1 - px, sy};
+    case 3: return {sx, L1 - kTo - 1 - pz, sy};
+    case 4: return {sz, px, sy};
+    case 5: return {sx, py, sz};
+    default: return {L0 - kTo - sx, L1 - kTo - 1 - py, sz};
+  }
+}
+
+void edgeGenS(RunContext& ctx, OrientGrid& grid) {
+  if (grid.empty()) return;
+  const int g = orientID(grid);
+  const Settings& s = ctx.settings;
+  const Grid3<PointvT>& pv = ctx.pointv;
+  const std::string word = kDirectionWords[g - 1];
+  auto line = [&](const std::string& pct, int64_t n, const char* tail) {
+    if (s.doSNOT) return vf("Resurfaced %v%% of faces in %v orientation for object %v", pct, word, n) + tail;
+    return vf("Resurfaced %v%% of faces for object %v", pct, n) + tail;
+  };
+  const auto stud = [&](int32_t link) { return link < 0 ? 0 : static_cast<int>(pv.data[static_cast<size_t>(link)].orient); };
+  const size_t objects = ctx.interpolationArr.size();
+  for (size_t o = 0; o < objects; ++o) {
+    const std::vector<Face>& faces = ctx.interpolationArr[o];
+    const int64_t n = static_cast<int64_t>(o) + 1;
+    say(ctx, line("0.00", n, ""));
+    const int64_t N = static_cast<int64_t>(faces.size());
+    for (int64_t j = 0; j < N; ++j) {
+      const Face& f = faces[static_cast<size_t>(j)];
+      const Vertex* corners[3] = {&f.a, &f.b, &f.c};
+      const TextureCoordinate* tcs[3] = {&f.ta, &f.tb, &f.tc};
+      for (int k = 0; k < 3; ++k) {
+        const Vertex& p = *corners[k];
+        const std::array<int64_t, 3> c = cornerCell(ctx, g, grid.n0, grid.n1, p.x, p.y, p.z);
+        if (!checkValidIndex(grid, c[0], c[1], c[2])) continue;
+        PointT& cell = grid.at(c[0], c[1], c[2]);
+        if (cell.s != 0) continue;
+        if (cell.v < 0 || stud(cell.v) != g) continue;
+        cell.s = 1;
+        int64_t part = 3024;
+        if (c[1] + 1 < grid.n1) {
+          const int d = stud(grid.at(c[0], c[1] + 1, c[2]).v);
+          if (d != 0 && d != g) part = 3070;
+        }
+        makePlaceholder(ctx.cat, grid, c[0], c[1], c[2], part);
+        colourPlated(ctx, cell, f.m, *tcs[k]);
+      }
+      if (progressDue(ctx)) say(ctx, line(fmtV(static_cast<double>(j * 10000 / N) / 100), n, ""));
+    }
+    say(ctx, line("100.00", n, "\n"));
+  }
+}
+
+}  // namespace qn
