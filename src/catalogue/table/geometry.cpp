@@ -116,7 +116,7 @@ constexpr GeometryRow kGeometry[] = {
     {3008,  "3008",  "brick",        8,    3,  1},  // Brick 1 x 8
     {3754,  "3754",  "brick",        6,    15, 1},  // Brick 1 x 6 x 5
     {3009,  "3009",  "brick",        6,    3,  1},  // Brick 1 x 6
-    {49311, "49311", "s brick",      -1.5, 0,  0},  // Brick 1 x 4 x 3
+    {49311, "49311", "s brick",      -1.5, 9,  0},  // Brick 1 x 4 x 3 (origin on top, like every brick)
     {3010,  "3010",  "brick",        4,    3,  1},  // Brick 1 x 4
     {3755,  "3755",  "brick",        3,    15, 1},  // Brick 1 x 3 x 5
     {3622,  "3622",  "brick",        3,    3,  1},  // Brick 1 x 3
