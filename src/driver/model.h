@@ -308,6 +308,9 @@ struct RunContext {
   std::map<std::string, int64_t> landscapeSnotDict;
   std::map<std::string, std::vector<std::string>> lsObjectMatDict;
   std::map<int64_t, std::string> lsmi;
+  // Terrain top per column of point5: (mx, mz) -> plate index. A column
+  // outside the terrain has no entry.
+  std::map<std::pair<int64_t, int64_t>, int64_t> lsElevations;
 
   // Connectivity: instances outside the kept chunks.
   std::vector<PiID> disconnected;
