@@ -1,0 +1,392 @@
+#!/usr/bin/env python3
+"""Time and memory benchmark of the generator qn.
+
+Builds qn in Release in its own build folder, generates closed test meshes
+(a sphere as OBJ, a torus as STL) unless model files are given, and runs qn on
+every model at each "base_size" with SNOT off, SNOT on, and SNOT on with
+upside-down building. Each run is measured from outside: wall time, and the
+peak resident memory that the operating system reports for the process
+(wait4 rusage). The memory qn recommends on its "Approx. ...GB RAM
+recommended" line is printed beside it with the ratio of the two.
+
+    bench/qn_bench.py                      # generated sphere and torus
+    bench/qn_bench.py model.obj part.stl   # any OBJ or STL files
+    bench/qn_bench.py --sizes 24 --modes on
+
+Only the Python standard library is used. Linux (wait4, ru_maxrss in KiB).
+"""
+
+import argparse
+import json
+import math
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MODES = {
+    "off": (False, False),
+    "on": (True, False),
+    "updown": (True, True),
+}
+MODE_TEXT = {"off": "SNOT off", "on": "SNOT on", "updown": "SNOT+upside-down"}
+RAM_LINE = re.compile(r"Approx\. (\d+(?:\.\d+)?)GB RAM recommended")
+GB = 1e9  # the recommendation is computed in units of 10^9 bytes
+
+
+# ---- meshes ------------------------------------------------------------------------
+
+
+def sphere(radius=10.0, lat=48, lon=96):
+    """Latitude-longitude sphere: single vertices at the poles, closed."""
+    verts = [(0.0, radius, 0.0)]
+    for i in range(1, lat):
+        th = math.pi * i / lat
+        for j in range(lon):
+            ph = 2 * math.pi * j / lon
+            verts.append((radius * math.sin(th) * math.cos(ph), radius * math.cos(th),
+                          radius * math.sin(th) * math.sin(ph)))
+    verts.append((0.0, -radius, 0.0))
+    south = len(verts) - 1
+
+    def ring(i, j):  # ring i = 1 .. lat - 1
+        return 1 + (i - 1) * lon + (j % lon)
+
+    tris = []
+    for j in range(lon):
+        tris.append((0, ring(1, j + 1), ring(1, j)))
+        tris.append((south, ring(lat - 1, j), ring(lat - 1, j + 1)))
+    for i in range(1, lat - 1):
+        for j in range(lon):
+            a, b = ring(i, j), ring(i, j + 1)
+            c, d = ring(i + 1, j + 1), ring(i + 1, j)
+            tris.append((a, b, c))
+            tris.append((a, c, d))
+    return verts, tris
+
+
+def torus(ring_radius=10.0, tube_radius=4.0, nu=96, nv=48):
+    """Torus about the vertical axis, closed."""
+    verts = []
+    for i in range(nu):
+        u = 2 * math.pi * i / nu
+        for j in range(nv):
+            v = 2 * math.pi * j / nv
+            r = ring_radius + tube_radius * math.cos(v)
+            verts.append((r * math.cos(u), tube_radius * math.sin(v), r * math.sin(u)))
+
+    def at(i, j):
+        return (i % nu) * nv + (j % nv)
+
+    tris = []
+    for i in range(nu):
+        for j in range(nv):
+            a, b, c, d = at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)
+            tris.append((a, b, c))
+            tris.append((a, c, d))
+    return verts, tris
+
+
+def write_obj(path, verts, tris):
+    with open(path, "w", newline="\n") as f:
+        for x, y, z in verts:
+            f.write(f"v {x:.9g} {y:.9g} {z:.9g}\n")
+        for a, b, c in tris:
+            f.write(f"f {a + 1} {b + 1} {c + 1}\n")
+
+
+def write_stl(path, verts, tris):
+    """Binary STL: 80-byte header, triangle count, 50 bytes per triangle."""
+    with open(path, "wb") as f:
+        f.write(b"qn benchmark mesh".ljust(80, b" "))
+        f.write(struct.pack("<I", len(tris)))
+        for a, b, c in tris:
+            p, q, r = verts[a], verts[b], verts[c]
+            u = [q[k] - p[k] for k in range(3)]
+            v = [r[k] - p[k] for k in range(3)]
+            n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+            length = math.sqrt(sum(x * x for x in n)) or 1.0
+            f.write(struct.pack("<3f", *(x / length for x in n)))
+            for w in (p, q, r):
+                f.write(struct.pack("<3f", *w))
+            f.write(b"\0\0")
+
+
+def generated_models(folder):
+    out = []
+    verts, tris = sphere()
+    path = os.path.join(folder, "sphere.obj")
+    write_obj(path, verts, tris)
+    out.append(path)
+    verts, tris = torus()
+    path = os.path.join(folder, "torus.stl")
+    write_stl(path, verts, tris)
+    out.append(path)
+    return out
+
+
+# ---- build and run ---------------------------------------------------------------
+
+
+def build(build_dir, jobs):
+    print(f"Building qn (Release) in {build_dir}", flush=True)
+    steps = [["cmake", "-S", REPO, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DQN_SANITIZE=OFF",
+              "-DQN_TESTS=OFF"],
+             ["cmake", "--build", build_dir, "-j", str(jobs), "--target", "qn"]]
+    for step in steps:
+        done = subprocess.run(step, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if done.returncode != 0:
+            sys.stdout.write(done.stdout)
+            sys.exit("the build failed")
+    binary = os.path.join(build_dir, "qn")
+    if not os.path.isfile(binary):
+        sys.exit(f"qn was not built at {binary}")
+    return binary
+
+
+def one_core():
+    """The first processor the benchmark may run on: qn is pinned to it."""
+    try:
+        return {min(os.sched_getaffinity(0))}
+    except (AttributeError, OSError):
+        return None
+
+
+def resident_bytes(pid):
+    """Current resident memory of a running process, or None."""
+    try:
+        with open(f"/proc/{pid}/status", encoding="ascii") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) * 1024
+    except OSError:
+        pass
+    return None
+
+
+class StageTrace(threading.Thread):
+    """Watches a running qn: for every console line, the time it appeared
+    and the resident memory then, so that time and memory can be put down to
+    the stage that printed it."""
+
+    def __init__(self, pid, out_path, start):
+        super().__init__(daemon=True)
+        self.pid, self.out_path, self.start_time = pid, out_path, start
+        # (seconds, resident bytes when the line appeared, highest resident
+        # bytes sampled until the next line, line)
+        self.events = []
+        self.highest = 0
+        self.done = threading.Event()
+
+    def run(self):
+        seen = 0
+        pending = ""
+        while True:
+            finished = self.done.is_set()
+            rss = resident_bytes(self.pid)
+            if rss:
+                self.highest = max(self.highest, rss)
+                if self.events:
+                    self.events[-1][2] = max(self.events[-1][2], rss)
+            try:
+                with open(self.out_path, "rb") as f:
+                    f.seek(seen)
+                    chunk = f.read()
+            except OSError:
+                chunk = b""
+            seen += len(chunk)
+            pending += chunk.decode("utf-8", errors="replace")
+            *lines, pending = pending.split("\n")
+            now = time.monotonic() - self.start_time
+            for line in lines:
+                if line.strip():
+                    at = rss or self.highest
+                    self.events.append([now, at, at, line.strip()])
+            if finished:
+                return
+            time.sleep(0.005)
+
+
+def run_qn(binary, settings, workdir, pin, trace=False):
+    out_path = os.path.join(workdir, "stdout.txt")
+    err_path = os.path.join(workdir, "stderr.txt")
+
+    def pin_child():
+        if pin:
+            os.sched_setaffinity(0, pin)
+
+    watcher = None
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        start = time.monotonic()
+        proc = subprocess.Popen([binary, json.dumps(settings)], cwd=REPO, stdout=out, stderr=err,
+                                preexec_fn=pin_child)
+        if trace:
+            watcher = StageTrace(proc.pid, out_path, start)
+            watcher.start()
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.monotonic() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if watcher:
+            watcher.done.set()
+            watcher.join()
+    with open(out_path, encoding="utf-8", errors="replace") as f:
+        stdout = f.read()
+    with open(err_path, encoding="utf-8", errors="replace") as f:
+        stderr = f.read()
+    return {
+        "status": proc.returncode,
+        "wall": wall,
+        "peak": usage.ru_maxrss * 1024,  # KiB on Linux
+        "stdout": stdout,
+        "stderr": stderr,
+        "events": watcher.events if watcher else [],
+    }
+
+
+def print_trace(events, wall):
+    """One row per stage: the console line that opened it, the seconds until
+    the next stage, the resident memory when it opened, the highest sampled
+    while it ran and the memory when the next one opened. Progress lines of
+    one stage are merged."""
+    progress = re.compile(r"^(.*?)\d+(?:\.\d+)?%(.*)$")
+    rows = []
+    for k, (t, rss, high, line) in enumerate(events):
+        t_next, rss_next = (events[k + 1][0], events[k + 1][1]) if k + 1 < len(events) else (wall, rss)
+        m = progress.match(line)
+        key = (m.group(1) + "%" + m.group(2)) if m else line
+        if rows and rows[-1][0] == key:
+            rows[-1][2] += t_next - t
+            rows[-1][3] = max(rows[-1][3], high)
+            rows[-1][4] = rss_next
+        else:
+            rows.append([key, rss, t_next - t, high, rss_next])
+    print(f"      {'seconds':>7}  {'MB at':>7} {'highest':>7} {'after':>7}  stage opened by")
+    for key, rss_at, seconds, high, rss_after in rows:
+        if seconds < 0.05 and high - rss_at < 5e6:
+            continue
+        print(f"      {seconds:7.2f}  {rss_at / 1e6:7.1f} {high / 1e6:7.1f} {rss_after / 1e6:7.1f}  {key[:60]}")
+
+
+def result_fields(stdout):
+    """(recommended GB or None, element count or None, finished)."""
+    m = RAM_LINE.search(stdout)
+    recommended = float(m.group(1)) if m else None
+    lines = stdout.split("\n")
+    finished = "FINISHED" in lines
+    elements = None
+    if finished:
+        tail = lines[lines.index("FINISHED") + 1:]
+        if tail:
+            parts = tail[0].split(" - ")
+            if len(parts) >= 2 and parts[1].strip().isdigit():
+                elements = int(parts[1])
+    return recommended, elements, finished
+
+
+def settings_for(base, model, size, snot, upside_down, asset_dir, args):
+    s = dict(base)
+    fmt = "stl" if model.lower().endswith(".stl") else "obj"
+    s.update({
+        "filepath": os.path.abspath(model),
+        "format": fmt,
+        "base_size": size,
+        "snot": snot,
+        "upside_down": upside_down,
+        "ap": asset_dir,
+        "mosaic": False,
+        "qnl": False,
+        "hollow": args.hollow,
+        "instructions": False,
+    })
+    if not args.color:
+        s["color"] = False
+        s["material"] = False
+    return s
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("models", nargs="*", help="OBJ or STL files (default: a generated sphere and torus)")
+    ap.add_argument("--sizes", nargs="+", type=int, default=[24, 48, 100], help="base_size values")
+    ap.add_argument("--modes", nargs="+", choices=list(MODES), default=list(MODES),
+                    help="off: SNOT off; on: SNOT on; updown: SNOT on with upside-down")
+    ap.add_argument("--settings", default=os.path.join(REPO, "assets", "tst.json"),
+                    help="settings file the runs start from (default: assets/tst.json)")
+    ap.add_argument("--build-dir", default=os.path.join(REPO, "build-bench"), help="Release build folder")
+    ap.add_argument("--no-build", action="store_true", help="use the qn already in the build folder")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2, help="build jobs")
+    ap.add_argument("--hollow", action="store_true", help="hollow the interior (wall and floor from the settings)")
+    ap.add_argument("--color", action="store_true", help="keep colour and materials of the settings file")
+    ap.add_argument("--all-cores", action="store_true", help="do not pin qn to one processor")
+    ap.add_argument("--trace", action="store_true",
+                    help="per run, the time and resident memory after each console line (stage costs)")
+    args = ap.parse_args()
+
+    for m in args.models:
+        if not os.path.isfile(m):
+            sys.exit(f"{m}: no such file")
+        if not m.lower().endswith((".obj", ".stl")):
+            sys.exit(f"{m}: not an OBJ or STL file")
+    with open(args.settings, encoding="utf-8") as f:
+        base = json.load(f)
+
+    binary = os.path.join(args.build_dir, "qn") if args.no_build else build(args.build_dir, args.jobs)
+    pin = None if args.all_cores else one_core()
+
+    scratch = tempfile.mkdtemp(prefix="qn-bench-")
+    try:
+        models = args.models or generated_models(scratch)
+        header = (f"{'model':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "
+                  f"{'peak/recom.':>12} {'elements':>9}  note")
+        print(header)
+        print("-" * len(header), flush=True)
+        failures = 0
+        for model in models:
+            for size in args.sizes:
+                for mode in args.modes:
+                    snot, upside_down = MODES[mode]
+                    workdir = tempfile.mkdtemp(dir=scratch)
+                    asset_dir = os.path.join(workdir, "out") + os.sep
+                    os.mkdir(asset_dir)
+                    s = settings_for(base, model, size, snot, upside_down, asset_dir, args)
+                    r = run_qn(binary, s, workdir, pin, args.trace)
+                    recommended, elements, finished = result_fields(r["stdout"])
+                    peak_mb = r["peak"] / 1e6
+                    rec_text = "-" if recommended is None else f"{recommended:g}"
+                    if recommended:
+                        ratio = r["peak"] / (recommended * GB)
+                        ratio_text = f"{ratio:.4f}" + (f" 1/{1 / ratio:.0f}" if ratio > 0 else "")
+                    else:
+                        ratio, ratio_text = None, "-"
+                    notes = []
+                    if r["status"] != 0 or not finished:
+                        failures += 1
+                        notes.append(f"FAILED (status {r['status']})")
+                    if size == 100 and mode == "updown" and ratio is not None:
+                        notes.append("memory target met" if ratio <= 1 / 8 else "memory target MISSED")
+                        notes.append("time target met" if r["wall"] <= 60 else "time target MISSED")
+                    print(f"{os.path.basename(model):<16} {size:>5} {MODE_TEXT[mode]:<17} {r['wall']:>8.2f} "
+                          f"{peak_mb:>9.1f} {rec_text:>9} "
+                          f"{ratio_text:>12} {elements if elements is not None else '-':>9}  {', '.join(notes)}",
+                          flush=True)
+                    if r["status"] != 0:
+                        for line in r["stderr"].strip().split("\n")[-5:]:
+                            print(f"    {line}")
+                    if args.trace:
+                        print_trace(r["events"], r["wall"])
+                    shutil.rmtree(workdir, ignore_errors=True)
+        if pin:
+            print(f"qn ran pinned to processor {min(pin)}.")
+        return 1 if failures else 0
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
