@@ -220,6 +220,9 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   // The mosaic source forces several of these modes off, so they only matter
   // outside mosaic mode.
   const bool mosaic = s.mosaic;
+  // Any other format would import nothing and leave no model to size.
+  if (!mosaic && s.fileFormat != "obj" && s.fileFormat != "stl" && s.fileFormat != "qnvs")
+    badKey("format", "must be \"obj\", \"stl\" or \"qnvs\"");
   if (s.desiredMaxDimension <= 1 && !(s.doQNVS && !mosaic)) badKey("base_size", "must be greater than 1");
   if (!mosaic && s.doSupportGrid && s.doVoid && s.supportGrid < 1) badKey("grid", "must be at least 1");
   if (!mosaic && s.instructions && s.partsPerStep < 1) badKey("i_parts", "must be at least 1");

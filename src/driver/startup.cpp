@@ -138,9 +138,9 @@ void runStartup(RunContext& ctx, const std::vector<std::string>& args) {
   if (s.doQNVS) {
     trace(ctx, "parseQNVS");
     parseQNVS(ctx);
-  } else if (!ctx.maxDim.empty()) {
-    // Without an imported model there is nothing to size; the import
-    // stops the run before that for every real model file.
+  } else {
+    // The import has stopped the run already for a model without usable
+    // geometry, so there is always something to size here.
     trace(ctx, "sizeModel");
     sizeModel(ctx);
     memoryLine(ctx);

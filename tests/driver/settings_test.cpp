@@ -142,6 +142,10 @@ TEST(Settings, UnusableValuesAreRejected) {
       {{{"presmooth_radius", -1}, {"presmooth", true}}, "presmooth_radius"},
       {{{"obj_scale_factor", 0}, {"obj_scale", true}}, "obj_scale_factor"},
       {{{"obj_scale_factor", -2}, {"obj_scale", false}}, nullptr},
+      {{{"format", "OBJ"}}, "format"},
+      {{{"format", "ply"}}, "format"},
+      {{{"format", "ply"}, {"mosaic", true}}, nullptr},
+      {{{"format", "stl"}}, nullptr},
   };
   for (const Case& c : cases) {
     json j = qntest::baseSettings(dir.path());
@@ -243,12 +247,6 @@ TEST(Settings, DerivedSteps) {
        [](const Settings& s, const std::string&) {
          EXPECT_TRUE(s.doQNVS);
          EXPECT_FALSE(s.brickMode);
-       }},
-      {"format QNVS in capitals is not voxel mode",
-       {{"format", "QNVS"}},
-       [](const Settings& s, const std::string& out) {
-         EXPECT_EQ(out, "");
-         EXPECT_FALSE(s.doQNVS);
        }},
       {"snot turns brick mode off", {{"snot", true}, {"brick", true}},
        [](const Settings& s, const std::string&) { EXPECT_FALSE(s.brickMode); }},
