@@ -1,8 +1,0 @@
-#include "voxel/voxel.h"
-
-namespace qn {
-
-void gridGen(RunContext&, int) {}
-void edgeFill(RunContext&, OrientGrid&) {}
-
-}  // namespace qn
