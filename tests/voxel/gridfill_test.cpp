@@ -129,6 +129,28 @@ TEST(GridFill, FullVoxelFillsItsCellsWithTilesAtTheStudFace) {
   }
 }
 
+TEST(GridFill, NoTileWhereTheStudFaceIsTheGridsEdge) {
+  // The voxel sits at the low end of the axis its studs face along, so the
+  // voxel beyond would have a negative index: plates only, even though every
+  // other voxel has a direction that would ask for tiles.
+  struct Case {
+    int g;
+    int64_t x, y, z;
+  };
+  for (const Case& c : {Case{2, 1, 3, 3}, Case{3, 3, 3, 1}, Case{6, 3, 1, 3}}) {
+    SCOPED_TRACE("grid " + std::to_string(c.g));
+    Filling f;
+    for (PointvT& v : f.ctx.pointv.data) v.orient = 1;
+    PointvT& V = f.voxel(c.x, c.y, c.z);
+    V.s = 1;
+    V.full = true;
+    V.orient = static_cast<uint8_t>(c.g);
+    gridGen(f.ctx, c.g);
+    EXPECT_EQ(f.ctx.cat.md.at(3024).ct, 20);
+    EXPECT_EQ(f.ctx.cat.md.at(3070).ct, 0);
+  }
+}
+
 TEST(GridFill, SolidCellsStayAndOtherDirectionsAreSkipped) {
   Filling f;
   for (int64_t x : {1, 3}) {
@@ -182,6 +204,41 @@ TEST(GridFill, InsideTestDecidesCellsOfAVoxelNotWhollyInside) {
       for (int64_t k = 0; k <= 1; ++k) want.insert({0, b, k});
     EXPECT_EQ(got, want);
     EXPECT_GT(cuts, 0);
+  }
+}
+
+TEST(GridFill, LandscapeColumnsFillDownward) {
+  // Upright voxels (1,1,1) and (1,3,1) under open sky of direction 5; one
+  // surface cell on top of the upper one, material 3.
+  for (bool sideAbove : {false, true}) {
+    SCOPED_TRACE(sideAbove ? "sideways voxel above" : "column");
+    Filling f(false);
+    f.ctx.settings.landscape = true;
+    for (PointvT& v : f.ctx.pointv.data) v.orient = 5;
+    for (int64_t y : {1, 3}) f.voxel(1, y, 1).s = 1;
+    f.ctx.pointvL.at(1, 1, 1) = 7;
+    PointT& top = f.ctx.grid(5).at(0, 9, 0);
+    top.s = 1;
+    top.lsm = 3;
+    if (sideAbove) f.voxel(1, 3, 1).orient = 1;
+    fiveGen(f.ctx);
+    const OrientGrid& grid = f.ctx.grid(5);
+    if (!sideAbove) {
+      // The column under the surface cell, down to plate 0, in its material.
+      EXPECT_EQ(f.solid(5), 10);
+      for (int64_t b = 0; b < 9; ++b) {
+        EXPECT_EQ(grid.at(0, b, 0).s, 1) << b;
+        EXPECT_EQ(grid.at(0, b, 0).lsm, 3) << b;
+      }
+    } else {
+      // Below a solid sideways voxel the whole upright voxel fills, in the
+      // voxel's own material; the sideways voxel is not this grid's.
+      EXPECT_EQ(f.solid(5), 21);
+      EXPECT_EQ(grid.at(0, 9 - 1, 0).s, 0);
+      EXPECT_EQ(grid.at(1, 4, 1).s, 1);
+      EXPECT_EQ(grid.at(1, 4, 1).lsm, 7);
+      EXPECT_EQ(grid.at(1, 4, 1).p, 3070);  // stud face under another direction
+    }
   }
 }
 
