@@ -90,6 +90,28 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+bool likeLayout(const std::string& text, const std::string& layout) {
+  // Iterative wildcard match with one backtrack point for the last '*'.
+  size_t t = 0, l = 0, starL = std::string::npos, starT = 0;
+  while (t < text.size()) {
+    if (l < layout.size() && layout[l] == '*') {
+      starL = l++;
+      starT = t;
+    } else if (l < layout.size() && (layout[l] == '?' || (layout[l] == '#' && text[t] >= '0' && text[t] <= '9') ||
+                                     (layout[l] != '#' && layout[l] == text[t]))) {
+      ++t;
+      ++l;
+    } else if (starL != std::string::npos) {
+      l = starL + 1;
+      t = ++starT;
+    } else {
+      return false;
+    }
+  }
+  while (l < layout.size() && layout[l] == '*') ++l;
+  return l == layout.size();
+}
+
 std::string findFile(const std::string& dir, const std::string& prefix) {
   std::string found;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {

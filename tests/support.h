@@ -41,6 +41,9 @@ class TempDir {
 };
 
 std::string readFile(const std::string& path);
+// Whether text follows a layout: '#' stands for one digit, '?' for any one
+// character, '*' for any run of characters; everything else stands for itself.
+bool likeLayout(const std::string& text, const std::string& layout);
 // The single file in `dir` whose name starts with `prefix`, or "".
 std::string findFile(const std::string& dir, const std::string& prefix);
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 
 #include "driver/driver.h"
@@ -43,9 +42,7 @@ TEST(StartupReport, PlainRun) {
   auto lines = report(j);
   ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[0], "Quarnel 1.0.15");
-  EXPECT_TRUE(std::regex_match(lines[1], std::regex("Started generation (Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-9]{2} "
-                                                    "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
-                                                    "[0-9]{2}:[0-9]{2}:[0-9]{2} [A-Za-z0-9+-]+")))
+  EXPECT_TRUE(qntest::likeLayout(lines[1], "Started generation ???, ## ??? #### ##:##:## *"))
       << lines[1];
   const std::vector<std::string> rest(lines.begin() + 2, lines.end());
   EXPECT_EQ(rest, (std::vector<std::string>{"3D model: models/ship.obj", "", "SNOT = false", "Hollow interior = false",

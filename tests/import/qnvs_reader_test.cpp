@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "qnvs_fixture.h"
 
@@ -47,7 +46,7 @@ TEST(QnvsReader, RefusedFilesNameTheFileAndLine) {
     auto r = runQnvs(c.text);
     EXPECT_EQ(r->status, 1) << c.text;
     const std::string want = vf("QNVS file %v, line %v: %v\n", r->path(), c.line, c.why);
-    EXPECT_TRUE(std::regex_match(r->err.str(), std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d .*\n)"))) << r->err.str();
+    EXPECT_TRUE(qntest::likeLayout(r->err.str(), "####/##/## ##:##:## *\n")) << r->err.str();
     EXPECT_NE(r->err.str().find(want), std::string::npos) << "got: " << r->err.str() << "want: " << want;
     EXPECT_EQ(r->modelFile(), "") << c.text;
     EXPECT_EQ(r->out.str().find("FINISHED"), std::string::npos);
