@@ -174,6 +174,7 @@ void runMeshPath(RunContext& ctx) {
   snotInterior2(ctx);
   trace(ctx, "releaseMeshTables");
   releaseMeshTables(ctx);
+  releaseSlices(ctx);
   for (int g : stampOrder(s)) {
     trace(ctx, "voxelStamp " + std::to_string(g));
     voxelStamp(ctx, ctx.grid(g));

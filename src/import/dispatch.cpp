@@ -69,9 +69,8 @@ void importModel(RunContext& ctx) {
 }
 
 // Once the orientation grids are filled nothing samples the mesh again: the
-// faces, their subdivision, the materials and their pictures go. The inside
-// test's cached sections (planeArr) belong to the voxel analysis, which
-// releases them with its own releaseSlices; that call belongs here as well.
+// faces, their subdivision, the materials and their pictures go. (The inside
+// test's cached sections go with them, released by the voxel analysis.)
 void releaseMeshTables(RunContext& ctx) {
   std::vector<std::vector<Face>>().swap(ctx.faces);
   std::vector<std::vector<Face>>().swap(ctx.interpolationArr);

@@ -22,9 +22,6 @@ int64_t planeAnalyze(RunContext& ctx, double pz, int64_t objID);
 // Forgets every cached section (the face buckets stay); later queries cut
 // again and get the same answers.
 void dropSlices(RunContext& ctx);
-// Drops the sections and the face buckets: after this only a new run of the
-// faces may query again.
-void releaseSlices(RunContext& ctx);
 
 // The section of object o at pz, reached through the cache (cut when new).
 const RunContext::Plane& sectionAt(RunContext& ctx, int64_t o, double pz);
