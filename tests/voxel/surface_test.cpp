@@ -99,8 +99,11 @@ TEST(SurfacePlating, TileOrPlateByTheVoxelAbove) {
   EXPECT_EQ(p.cell(5, 4, 3, 4).s, 0);
   EXPECT_EQ(p.plated(5), 4);
   // Colour off: every plated cell keeps the neutral placeholder.
-  for (const PointT& c : p.ctx.grid(5).data)
-    if (c.s == 1) EXPECT_EQ(c.c, -1);
+  for (const PointT& c : p.ctx.grid(5).data) {
+    if (c.s == 1) {
+      EXPECT_EQ(c.c, -1);
+    }
+  }
   // The placeholder records: one instance per plated cell, numbered from 0,
   // each naming its cell and grid.
   const Part& plate = p.ctx.cat.md.at(3024);
@@ -179,7 +182,9 @@ TEST(SurfacePlating, ColourSources) {
     edgeGenS(p.ctx, p.ctx.grid(5));
     const int64_t want = c.want == -2 ? colorRound(p.ctx.cat, {0.001, 0, 0}) : c.want;
     EXPECT_EQ(p.cell(5, 2, 3, 2).c, want) << c.what;
-    if (c.want == -2) EXPECT_NE(want, 0) << c.what;
+    if (c.want == -2) {
+      EXPECT_NE(want, 0) << c.what;
+    }
   }
 }
 
