@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/driver.h"
@@ -22,20 +23,6 @@ std::string trimSpaces(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
-std::string removeAll(std::string s, std::string_view what) {
-  if (what.empty()) return s;
-  std::string out;
-  size_t pos = 0;
-  for (;;) {
-    size_t hit = s.find(what, pos);
-    if (hit == std::string::npos) break;
-    out.append(s, pos, hit - pos);
-    pos = hit + what.size();
-  }
-  out.append(s, pos, std::string::npos);
-  return out;
-}
-
 std::string replaceAll(std::string s, std::string_view what, std::string_view with) {
   if (what.empty()) return s;
   std::string out;
@@ -50,6 +37,8 @@ std::string replaceAll(std::string s, std::string_view what, std::string_view wi
   out.append(s, pos, std::string::npos);
   return out;
 }
+
+std::string removeAll(std::string s, std::string_view what) { return replaceAll(std::move(s), what, ""); }
 
 std::vector<std::string> splitSingleSpaces(std::string_view s) {
   std::vector<std::string> out;
