@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -351,9 +350,12 @@ TEST(GridFillRun, CubeWithoutSnotIsASolidBox) {
   EXPECT_LE(wy, 5 * wx / 2 + 1);
   EXPECT_EQ(static_cast<int64_t>(cells.size()), wx * wy * wz);
   // The result line counts the written elements.
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(lines.back(), m, std::regex("(.*) - (\\d+) - (.*)"))) << lines.back();
-  EXPECT_EQ(std::stoll(m[2].str()), written);
+  const std::string& result = lines.back();
+  const size_t a = result.find(" - ");
+  ASSERT_NE(a, std::string::npos) << result;
+  const size_t b = result.find(" - ", a + 3);
+  ASSERT_NE(b, std::string::npos) << result;
+  EXPECT_EQ(result.substr(a + 3, b - a - 3), std::to_string(written)) << result;
 }
 
 }  // namespace
