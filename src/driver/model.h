@@ -326,4 +326,13 @@ struct RunContext {
   OrientGrid& pointList(int g) { return point[static_cast<size_t>(g - 1)]; }
 };
 
+// Calls fn(x, y, z, voxel) on every voxel of the odd sweep of pointv: odd
+// indices below the model extents, x outermost, then y, then z.
+template <class F>
+void oddVoxelSweep(RunContext& ctx, F fn) {
+  for (int64_t x = 1; x < ctx.domx; x += 2)
+    for (int64_t y = 1; y < ctx.domy; y += 2)
+      for (int64_t z = 1; z < ctx.domz; z += 2) fn(x, y, z, ctx.pointv.at(x, y, z));
+}
+
 }  // namespace qn

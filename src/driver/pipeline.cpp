@@ -10,14 +10,6 @@ namespace qn {
 
 namespace {
 
-// Calls fn on every voxel of the odd sweep of pointv.
-template <class F>
-void oddVoxelSweep(RunContext& ctx, F fn) {
-  for (int64_t x = 1; x < ctx.domx; x += 2)
-    for (int64_t y = 1; y < ctx.domy; y += 2)
-      for (int64_t z = 1; z < ctx.domz; z += 2) fn(x, y, z, ctx.pointv.at(x, y, z));
-}
-
 // The grids in use, in the order the per-grid steps visit them: 5, then the
 // sideways grids with SNOT, then 6 with upside-down.
 std::vector<int> stampOrder(const Settings& s) {

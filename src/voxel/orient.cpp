@@ -10,14 +10,6 @@ namespace qn {
 
 namespace {
 
-// Every voxel of the odd sweep: x outermost, then y, then z.
-template <class F>
-void sweep(RunContext& ctx, F fn) {
-  for (int64_t x = 1; x < ctx.domx; x += 2)
-    for (int64_t y = 1; y < ctx.domy; y += 2)
-      for (int64_t z = 1; z < ctx.domz; z += 2) fn(x, y, z, ctx.pointv.at(x, y, z));
-}
-
 // The voxel two indices away along one axis, or null outside pointv.
 const PointvT* neighbour(const Grid3<PointvT>& pv, int64_t x, int64_t y, int64_t z) {
   if (!checkValidIndex(pv, x, y, z)) return nullptr;
@@ -28,7 +20,7 @@ bool hasDirection(const PointvT* v, int d) { return v != nullptr && v->orient ==
 
 // Turns the pending marks 11..16 of solid voxels into directions.
 void settleMarks(RunContext& ctx) {
-  sweep(ctx, [](int64_t, int64_t, int64_t, PointvT& v) {
+  oddVoxelSweep(ctx, [](int64_t, int64_t, int64_t, PointvT& v) {
     if (v.s == 1 && v.orient >= 11 && v.orient <= 16) v.orient = static_cast<uint8_t>(v.orient - 10);
   });
 }
@@ -69,7 +61,7 @@ int orientFromSums(int64_t a, int64_t b, int64_t c) {
 }
 
 void orient(RunContext& ctx) {
-  sweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
+  oddVoxelSweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
     if (v.edge == 1) {
       const std::array<int64_t, 3> s = sumNear(ctx, x, y, z, 2, 2, 2);
       v.orient = static_cast<uint8_t>(orientFromSums(s[0], s[1], s[2]));
@@ -83,7 +75,7 @@ void snotPostprocessExterior(RunContext& ctx) {
   const Grid3<PointvT>& pv = ctx.pointv;
   // A voxel without a direction right in front of a neighbour's stud face is
   // marked with that neighbour's direction.
-  sweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
+  oddVoxelSweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
     if (v.orient != 0) return;
     if (hasDirection(neighbour(pv, x, y, z + 2), 3))
       v.orient = 13;
@@ -105,7 +97,7 @@ void snotPostprocessInterior(RunContext& ctx) {
   const Grid3<PointvT>& pv = ctx.pointv;
   // A full upright voxel right behind a neighbour (on the side away from its
   // studs) follows that neighbour; marks keep the effect one voxel deep.
-  sweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
+  oddVoxelSweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
     if (!v.full || v.orient != 5) return;
     if (hasDirection(neighbour(pv, x, y, z - 2), 3))
       v.orient = 13;
@@ -129,13 +121,13 @@ void replacementInterior(RunContext& ctx) {
     const PointvT* n = neighbour(pv, x, y, z);
     return n != nullptr && n->full;
   };
-  sweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
+  oddVoxelSweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
     if (x < 3 || y < 3 || z < 3 || !v.full) return;
     if (full(x + 2, y, z) && full(x - 2, y, z) && full(x, y + 2, z) && full(x, y - 2, z) && full(x, y, z + 2) &&
         full(x, y, z - 2))
       v.edge = 6;
   });
-  sweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
+  oddVoxelSweep(ctx, [&](int64_t x, int64_t y, int64_t z, PointvT& v) {
     if (x < 3 || y < 3 || z < 3 || v.s != 1) return;
     const int d = v.orient;
     const bool behind = hasDirection(neighbour(pv, x - 2, y, z), d);
@@ -147,7 +139,7 @@ void replacementInterior(RunContext& ctx) {
 }
 
 void levelSmooth(RunContext& ctx) {
-  sweep(ctx, [](int64_t, int64_t, int64_t, PointvT& v) {
+  oddVoxelSweep(ctx, [](int64_t, int64_t, int64_t, PointvT& v) {
     if (v.orient == 0 || v.s == 0) v.orient = 5;
   });
 }
