@@ -18,13 +18,32 @@ TextureCoordinate mid(const TextureCoordinate& p, const TextureCoordinate& q) {
   return {(p.u + q.u) * 0.5, (p.v + q.v) * 0.5};
 }
 
+bool cornersPass(const Vertex& a, const Vertex& b, const Vertex& c, double limit) {
+  if (edge(a, b) > limit) return false;
+  if (edge(b, c) > limit) return false;
+  return !(edge(a, c) > limit);
+}
+
+// The number of pieces bta appends for a face with these corners: the same
+// midpoints and the same test, without building a face. Counting first lets
+// each object's list be allocated once at its final size; a list that grows
+// by doubling holds up to twice the pieces (and copies them) at its peak.
+int64_t pieceCount(const Vertex& a, const Vertex& b, const Vertex& c, double limit) {
+  const Vertex ab = mid(a, b), bc = mid(b, c), ac = mid(a, c);
+  if (cornersPass(a, ab, ac, limit)) return 4;
+  return pieceCount(a, ab, ac, limit) + pieceCount(b, bc, ab, limit) + pieceCount(c, ac, bc, limit) +
+         pieceCount(ab, bc, ac, limit);
+}
+
+int64_t faceCount(const std::vector<Face>& faces, double limit) {
+  int64_t n = 0;
+  for (const Face& f : faces) n += cornersPass(f.a, f.b, f.c, limit) ? 1 : pieceCount(f.a, f.b, f.c, limit);
+  return n;
+}
+
 }  // namespace
 
-bool densityCheck(const Face& f, double limit) {
-  if (edge(f.a, f.b) > limit) return false;
-  if (edge(f.b, f.c) > limit) return false;
-  return !(edge(f.a, f.c) > limit);
-}
+bool densityCheck(const Face& f, double limit) { return cornersPass(f.a, f.b, f.c, limit); }
 
 void bta(const Face& f, std::vector<Face>& objectFaces, double limit) {
   const Vertex ab = mid(f.a, f.b), bc = mid(f.b, f.c), ac = mid(f.a, f.c);
@@ -56,8 +75,10 @@ void interpolateFaces(RunContext& ctx) {
   int64_t total = 0;
   for (const auto& obj : ctx.faces) total += static_cast<int64_t>(obj.size());
   int64_t done = 0;
+  ctx.interpolationArr.reserve(ctx.faces.size());
   for (const auto& obj : ctx.faces) {
     std::vector<Face> pieces;
+    pieces.reserve(static_cast<size_t>(faceCount(obj, limit)));
     for (const Face& f : obj) {
       if (densityCheck(f, limit))
         pieces.push_back(f);

@@ -88,6 +88,35 @@ TEST(MeshSubdivide, InterpolateKeepsObjectsAndShortFaces) {
   EXPECT_EQ(c.out.str(), "Interpolated 100.0% of geometry\n\n");
 }
 
+// Each object's list is allocated once, at the size the split rule gives: a
+// list grown by doubling would hold up to twice its pieces at the peak.
+TEST(MeshSubdivide, ListsAreAllocatedAtTheirFinalSize) {
+  Ctx c;
+  qn::RunContext& ctx = c.ctx;
+  ctx.univScale = 1;
+  const Face shortFace = tri({0, 0, 0}, {0.3, 0, 0}, {0, 0.3, 0});
+  const Face twice = tri({0, 0, 0}, {0.98, 0, 0}, {0.49, 0.1, 0});
+  const Face big = tri({0.1, 0.2, 0.3}, {7.3, 0.25, 0.1}, {1.1, 5.2, 0.4});
+  const Face sliver = tri({0, 0, 0}, {9.5, 0.01, 0}, {9.6, 0, 0.02});
+  ctx.faces = {{}, {shortFace}, {longFace(), twice, shortFace, big}, {big, sliver, big}};
+  qn::interpolateFaces(ctx);
+  ASSERT_EQ(ctx.interpolationArr.size(), ctx.faces.size());
+  for (size_t o = 0; o < ctx.faces.size(); ++o) {
+    std::vector<Face> expected;
+    for (const Face& f : ctx.faces[o]) {
+      if (qn::densityCheck(f, 0.49))
+        expected.push_back(f);
+      else
+        qn::bta(f, expected, 0.49);
+    }
+    const std::vector<Face>& got = ctx.interpolationArr[o];
+    ASSERT_EQ(got.size(), expected.size()) << "object " << o;
+    EXPECT_EQ(got.capacity(), got.size()) << "object " << o;
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(sameVertex(got[i].c, expected[i].c)) << o << " " << i;
+  }
+  EXPECT_GT(ctx.interpolationArr[3].size(), 1000u);
+}
+
 TEST(MeshSubdivide, ProgressLineWhenASecondHasPassed) {
   Ctx c;
   qn::RunContext& ctx = c.ctx;
