@@ -3,6 +3,45 @@
 
 namespace qn {
 
+namespace {
+
+// Positions along a model axis in a unit that both a stud (5) and a plate (2)
+// divide, so sideways and upright cells compare exactly.
+constexpr int64_t kStud = 5, kPlate = 2;
+
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
+
+struct Span {
+  int64_t lo = 0, hi = 0;  // [lo, hi) in the common unit
+};
+Span studSpan(int64_t cell) { return {cell * kStud, cell * kStud + kStud}; }
+Span plateSpan(int64_t plate) { return {plate * kPlate, plate * kPlate + kPlate}; }
+
+// The model-axis spans (x, y, z) of one cell of a sideways or downward grid,
+// by the same axis map the voxel links and the part-line writer use.
+void modelSpans(int grid, int64_t L0, int64_t L1, int64_t i0, int64_t i1, int64_t i2, Span out[3]) {
+  switch (grid) {
+    case 1:
+      out[0] = studSpan(L0 - 18 - i0), out[1] = studSpan(i2), out[2] = plateSpan(i1);
+      break;
+    case 2:
+      out[0] = plateSpan(L1 - 18 - i1), out[1] = studSpan(i2), out[2] = studSpan(L0 - 17 - i0);
+      break;
+    case 3:
+      out[0] = studSpan(i0), out[1] = studSpan(i2), out[2] = plateSpan(L1 - 18 - i1);
+      break;
+    case 4:
+      out[0] = plateSpan(i1), out[1] = studSpan(i2), out[2] = studSpan(i0);
+      break;
+    default:  // 6
+      out[0] = studSpan(L0 - 17 - i0), out[1] = plateSpan(L1 - 18 - i1), out[2] = studSpan(i2);
+      break;
+  }
+}
+
+}  // namespace
+
 void checkDims(RunContext& ctx) {
   std::vector<int64_t> hi{0, 0, 0};
   std::vector<int64_t> lo{100000000, 100000000, 100000000};
@@ -19,20 +58,26 @@ void checkDims(RunContext& ctx) {
           take(1, y);
           take(2, z);
         }
-  // Sideways cells are not in the upright grid; their solid voxels stand for
-  // them. A voxel's y index counts stud pitches, so it enters with the plates
-  // it spans, lowest and highest.
-  if (ctx.settings.doSNOT && !ctx.pointv.empty()) {
-    for (int64_t x = 1; x < ctx.domx && x < ctx.pointv.n0; x += 2)
-      for (int64_t y = 1; y < ctx.domy && y < ctx.pointv.n1; y += 2)
-        for (int64_t z = 1; z < ctx.domz && z < ctx.pointv.n2; z += 2)
-          if (ctx.pointv.at(x, y, z).s == 1) {
-            take(0, x);
-            take(2, z);
-            const int64_t bottom = 5 * (y - 1) / 2;
-            take(1, bottom);
-            take(1, bottom + 4);
+  // Sideways and downward cells are not in the upright grid. Measuring them
+  // by their solid coarse voxels instead would count whole voxels that are
+  // only partly built (the summary then told up to three bricks too much), so
+  // every built cell enters with the studs (x, z) and plates (y) it touches.
+  if (ctx.settings.doSNOT) {
+    for (int grid : {1, 2, 3, 4, 6}) {
+      const OrientGrid& g = ctx.grid(grid);
+      for (int64_t i0 = 0; i0 < g.n0; ++i0)
+        for (int64_t i1 = 0; i1 < g.n1; ++i1)
+          for (int64_t i2 = 0; i2 < g.n2; ++i2) {
+            if (g.at(i0, i1, i2).s != 1) continue;
+            Span s[3];
+            modelSpans(grid, g.n0, g.n1, i0, i1, i2, s);
+            for (int axis = 0; axis < 3; ++axis) {
+              const int64_t unit = axis == 1 ? kPlate : kStud;
+              take(axis, floorDiv(s[axis].lo, unit));
+              take(axis, ceilDiv(s[axis].hi, unit) - 1);
+            }
           }
+    }
   }
   ctx.extentMax = hi;
   ctx.extentMin = lo;

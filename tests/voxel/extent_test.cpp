@@ -13,6 +13,7 @@ struct ExtentRun {
   RunContext ctx{out, err};
   explicit ExtentRun(bool snot) {
     ctx.settings.doSNOT = snot;
+    ctx.settings.doUpsideDown = snot;
     ctx.domx = 8;
     ctx.domy = 6;
     ctx.domz = 10;
@@ -42,20 +43,49 @@ TEST(CheckDims, SolidUprightCellsIncludingSpareCells) {
   EXPECT_EQ(r.ctx.extentMin, (std::vector<int64_t>{2, 0, 3}));
 }
 
-TEST(CheckDims, WithSnotSolidVoxelsAddTheirCentreAndPlateSpan) {
+// With SNOT, cells of the other grids enter at the studs and plates they
+// touch in the model: a sideways stud spans 2.5 plates, a sideways plate 0.4
+// of a stud. Solid coarse voxels no longer count on their own.
+TEST(CheckDims, WithSnotEveryGridsCellsEnterInModelUnits) {
   ExtentRun r(true);
   r.ctx.grid(5).at(4, 6, 4).s = 1;
-  // Voxel (3, 3, 5) spans plates 5 to 9; voxel (7, 1, 9) plates 0 to 4.
-  r.ctx.pointv.at(3, 3, 5).s = 1;
+  r.ctx.pointv.at(9, 9, 9).s = 1;  // a solid voxel without built cells
   checkDims(r.ctx);
-  EXPECT_EQ(r.ctx.extentMax, (std::vector<int64_t>{4, 9, 5}));
-  EXPECT_EQ(r.ctx.extentMin, (std::vector<int64_t>{3, 5, 4}));
-  r.ctx.pointv.at(7, 1, 9).s = 1;
-  // Beyond the extents: not part of the voxels in use.
-  r.ctx.pointv.at(9, 1, 1).s = 1;
-  checkDims(r.ctx);
-  EXPECT_EQ(r.ctx.extentMax, (std::vector<int64_t>{7, 9, 9}));
-  EXPECT_EQ(r.ctx.extentMin, (std::vector<int64_t>{3, 0, 4}));
+  EXPECT_EQ(r.ctx.extentMax, (std::vector<int64_t>{4, 6, 4}));
+  EXPECT_EQ(r.ctx.extentMin, (std::vector<int64_t>{4, 6, 4}));
+
+  struct Case {
+    int grid;
+    int64_t i0, i1, i2;  // the cell, in the grid's own indices
+    std::vector<int64_t> hi, lo;  // the extent with the upright cell above
+  };
+  // L0 and L1 of each grid are read from the grid; the cells are placed so
+  // the mirrored axes land on known model cells.
+  OrientGrid& g1 = r.ctx.grid(1);
+  OrientGrid& g2 = r.ctx.grid(2);
+  OrientGrid& g6 = r.ctx.grid(6);
+  const std::vector<Case> cases = {
+      // Grid 1: x = L0 - 18 - i0, plate i1 along z (plate 12 lies in stud 4
+      // and 5: [4.8, 5.2)), stud i2 up (stud 3 = plates 7.5 to 10 -> 7..9).
+      {1, g1.n0 - 18 - 2, 12, 3, {4, 9, 5}, {2, 6, 4}},
+      // Grid 2: z = L0 - 17 - i0, plate L1 - 18 - i1 along x (plate 0 ->
+      // stud 0), stud 0 up (plates 0, 1, 2).
+      {2, g2.n0 - 17 - 7, g2.n1 - 18 - 0, 0, {4, 6, 7}, {0, 0, 4}},
+      // Grid 3: x = i0, plate L1 - 18 - i1 along z (plate 2 -> stud 0 and 1).
+      {3, 6, r.ctx.grid(3).n1 - 18 - 2, 1, {6, 6, 4}, {4, 2, 0}},
+      // Grid 4: plate i1 along x (plate 7 -> [2.8, 3.2): studs 2 and 3), z = i0.
+      {4, 1, 7, 2, {4, 7, 4}, {2, 5, 1}},
+      // Grid 6: x = L0 - 17 - i0, plate L1 - 18 - i1 up, z = i2.
+      {6, g6.n0 - 17 - 0, g6.n1 - 18 - 9, 8, {4, 9, 8}, {0, 6, 4}},
+  };
+  for (const Case& c : cases) {
+    ExtentRun one(true);
+    one.ctx.grid(5).at(4, 6, 4).s = 1;
+    one.ctx.grid(c.grid).at(c.i0, c.i1, c.i2).s = 1;
+    checkDims(one.ctx);
+    EXPECT_EQ(one.ctx.extentMax, c.hi) << "grid " << c.grid;
+    EXPECT_EQ(one.ctx.extentMin, c.lo) << "grid " << c.grid;
+  }
 }
 
 }  // namespace

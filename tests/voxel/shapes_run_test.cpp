@@ -433,27 +433,20 @@ void checkCommon(const Model& m, const std::string& what) {
   EXPECT_TRUE(clash.empty()) << what << ": " << clash.size() << " overlaps, first " << clash.front();
 }
 
-// The summary's dimensions against the cells' extent. With SNOT the extent
-// counts the solid coarse voxels instead of the sideways cells (which are not
-// in the upright grid): a voxel enters with its centre stud along x and z and
-// with all five plates it spans, so the summary may then miss a stud at the
-// low side or add a voxel's plates beyond the cells.
-void checkSummary(const Model& m, const std::string& what, bool snot) {
+// The summary's dimensions against the cells' extent. Every cell boundary lies
+// on a stud (20 units) or plate (8 units) line of the model's grid; a sideways
+// plate or stud reaches partly into a stud column or plate layer, and the
+// summary counts every column and layer that a built cell touches.
+int64_t touched(double lo, double hi, double unit) {
+  return static_cast<int64_t>(std::ceil(hi / unit - 1e-6) - std::floor(lo / unit + 1e-6));
+}
+
+void checkSummary(const Model& m, const std::string& what) {
   const Summary s = summaryOf(m);
   const Bounds b = boundsOf(m);
-  const int64_t x = std::llround(b.size(0) / 20), z = std::llround(b.size(2) / 20);
-  const int64_t plates = std::llround(b.size(1) / 8);
-  if (!snot) {
-    EXPECT_EQ(s.x, x) << what;
-    EXPECT_EQ(s.z, z) << what;
-    EXPECT_EQ(s.height, heightOf(plates)) << what;
-    return;
-  }
-  EXPECT_LE(std::abs(s.x - x), 2) << what << ": " << s.x << " for " << x;
-  EXPECT_LE(std::abs(s.z - z), 2) << what << ": " << s.z << " for " << z;
-  bool heightFits = false;
-  for (int64_t p = plates - 4; p <= plates + 10; ++p) heightFits = heightFits || s.height == heightOf(p);
-  EXPECT_TRUE(heightFits) << what << ": " << s.height << " for " << plates << " plates";
+  EXPECT_EQ(s.x, touched(b.lo[0], b.hi[0], 20)) << what;
+  EXPECT_EQ(s.z, touched(b.lo[2], b.hi[2], 20)) << what;
+  EXPECT_EQ(s.height, heightOf(touched(b.lo[1], b.hi[1], 8))) << what;
 }
 
 double filledVolume(const Model& m) {
@@ -624,7 +617,7 @@ TEST(ShapesRun, CubeFillsItsBoxInEveryMode) {
     const Model m = cube.run(mode.snot, mode.upsideDown, false);
     checkCommon(m, mode.name);
     if (HasFailure()) return;
-    checkSummary(m, mode.name, mode.snot);
+    checkSummary(m, mode.name);
     const Bounds b = boundsOf(m);
     if (!mode.snot) {
       // Exactly the cells the cube touches, and without overlaps a union
@@ -661,7 +654,7 @@ TEST(ShapesRun, HollowCubeKeepsAShellOfWallAndFloorThickness) {
     const Model m = cube.run(mode.snot, mode.upsideDown, true);
     checkCommon(m, mode.name);
     if (HasFailure()) return;
-    checkSummary(m, mode.name, mode.snot);
+    checkSummary(m, mode.name);
     const double sideways = mode.snot ? 80 : 0;
     const Occupancy occ(m);
     int deep = 0;
@@ -697,7 +690,7 @@ TEST(ShapesRun, SphereCellsLieInsideItsSurface) {
     const Model m = runQn(j);
     checkCommon(m, mode.name);
     if (HasFailure()) return;
-    checkSummary(m, mode.name, mode.snot);
+    checkSummary(m, mode.name);
     const Vec c = ldrawOf({5, 5, 5}, 17.3, 10, 10);
     const double R = 16.3 * 20 / 2;
     for (const CellBox& cell : m.cells) {
@@ -729,7 +722,7 @@ TEST(ShapesRun, TorusKeepsItsHoleAndHollowSphereItsShell) {
     const Model m = runQn(j);
     checkCommon(m, "torus");
     if (!HasFailure()) {
-      checkSummary(m, "torus", true);
+      checkSummary(m, "torus");
       const Bounds b = boundsOf(m);
       const Occupancy occ(m);
       const Vec c = ldrawOf({8.5, 2.5, 8.5}, 21.3, 17, 5);
