@@ -68,6 +68,8 @@ void importModel(RunContext& ctx) {
   // Any other format imports nothing.
 }
 
+void releaseSubdividedFaces(RunContext& ctx) { std::vector<std::vector<Face>>().swap(ctx.interpolationArr); }
+
 // Once the orientation grids are filled nothing samples the mesh again: the
 // faces, their subdivision, the materials and their pictures go. (The inside
 // test's cached sections go with them, released by the voxel analysis.)

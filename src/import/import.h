@@ -24,6 +24,9 @@ void parseQNVS(RunContext& ctx);
 void createQNVSStructure(RunContext& ctx);
 // Subdivides the faces until every edge is short enough.
 void interpolateFaces(RunContext& ctx);
+// Drops the subdivided faces once the surface plating has read them; the
+// imported faces stay for the inside test of the grid fills.
+void releaseSubdividedFaces(RunContext& ctx);
 // Drops the faces, subdivided faces, materials, pictures and slice caches.
 void releaseMeshTables(RunContext& ctx);
 

@@ -117,6 +117,21 @@ TEST(MeshSubdivide, ListsAreAllocatedAtTheirFinalSize) {
   EXPECT_GT(ctx.interpolationArr[3].size(), 1000u);
 }
 
+// The grid fills still cut the imported faces after the subdivided ones go.
+TEST(MeshSubdivide, ReleaseKeepsTheImportedFaces) {
+  Ctx c;
+  qn::RunContext& ctx = c.ctx;
+  ctx.faces = {{longFace()}, {longFace(), longFace()}};
+  qn::interpolateFaces(ctx);
+  ASSERT_EQ(ctx.interpolationArr.size(), 2u);
+  qn::releaseSubdividedFaces(ctx);
+  EXPECT_TRUE(ctx.interpolationArr.empty());
+  EXPECT_EQ(ctx.interpolationArr.capacity(), 0u);
+  ASSERT_EQ(ctx.faces.size(), 2u);
+  EXPECT_EQ(ctx.faces[1].size(), 2u);
+  EXPECT_TRUE(sameVertex(ctx.faces[1][1].c, longFace().c));
+}
+
 TEST(MeshSubdivide, ProgressLineWhenASecondHasPassed) {
   Ctx c;
   qn::RunContext& ctx = c.ctx;
