@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -103,19 +105,87 @@ struct Vertex {
 struct TextureCoordinate {
   double u = 0, v = 0;
 };
+// A triangle: corners, texture coordinates and material, an index into the
+// run's material names (RunContext::faceMaterialNames; 0 is the empty name).
+// The centroid is not stored: centroid() gives it from the corners.
 struct Face {
   Vertex a, b, c;
   TextureCoordinate ta, tb, tc;
-  Vertex g;  // centroid, ((a + b) + c) / 3 per axis
-  std::string m;
+  uint32_t m = 0;
 };
-// faceC: a face with its centroid.
+// faceC: a face from its corners, texture coordinates and material.
 inline Face faceC(const Vertex& a, const Vertex& b, const Vertex& c, const TextureCoordinate& ta,
-                  const TextureCoordinate& tb, const TextureCoordinate& tc, const std::string& m) {
-  Face f{a, b, c, ta, tb, tc, {}, m};
-  f.g = {((a.x + b.x) + c.x) / 3, ((a.y + b.y) + c.y) / 3, ((a.z + b.z) + c.z) / 3};
-  return f;
+                  const TextureCoordinate& tb, const TextureCoordinate& tc, uint32_t m) {
+  return Face{a, b, c, ta, tb, tc, m};
 }
+// The centroid, ((a + b) + c) / 3 per axis.
+inline Vertex centroid(const Face& f) {
+  return {((f.a.x + f.b.x) + f.c.x) / 3, ((f.a.y + f.b.y) + f.c.y) / 3, ((f.a.z + f.b.z) + f.c.z) / 3};
+}
+// True when a texture coordinate of f has a bit set (anything but +0).
+inline bool hasTexture(const Face& f) {
+  for (double d : {f.ta.u, f.ta.v, f.tb.u, f.tb.v, f.tc.u, f.tc.v})
+    if (std::bit_cast<uint64_t>(d) != 0) return true;
+  return false;
+}
+
+// One object's subdivided faces, millions in a large model: stored as corners
+// and material, 80 bytes a face, and the texture coordinates apart, 48 bytes
+// a face, only from the first face that has any (the ones before it get +0
+// entries). A model without texture coordinates keeps none. Reading gives
+// whole faces, bit for bit as they were added.
+class FaceList {
+ public:
+  FaceList() = default;
+  FaceList(std::initializer_list<Face> faces) {
+    for (const Face& f : faces) push_back(f);
+  }
+  // Room for n faces, their texture coordinates too when `textured`.
+  void reserve(size_t n, bool textured) {
+    corners_.reserve(n);
+    if (textured) textures_.reserve(n);
+  }
+  void push_back(const Face& f) {
+    if (!textured_ && hasTexture(f)) {
+      textured_ = true;
+      textures_.reserve(corners_.capacity());
+      textures_.resize(corners_.size());
+    }
+    corners_.push_back({f.a, f.b, f.c, f.m});
+    if (textured_) textures_.push_back({f.ta, f.tb, f.tc});
+  }
+  size_t size() const { return corners_.size(); }
+  bool empty() const { return corners_.empty(); }
+  // The bytes the list holds, used or not.
+  size_t bytesReserved() const {
+    return corners_.capacity() * sizeof(Corners) + textures_.capacity() * sizeof(Textures);
+  }
+  Face operator[](size_t i) const {
+    const Corners& k = corners_[i];
+    Face f{k.a, k.b, k.c, {}, {}, {}, k.m};
+    if (textured_) {
+      const Textures& t = textures_[i];
+      f.ta = t.ta;
+      f.tb = t.tb;
+      f.tc = t.tc;
+    }
+    return f;
+  }
+  struct Corners {
+    Vertex a, b, c;
+    uint32_t m;
+  };
+  struct Textures {
+    TextureCoordinate ta, tb, tc;
+  };
+
+ private:
+  std::vector<Corners> corners_;
+  std::vector<Textures> textures_;  // empty, or one entry per face
+  bool textured_ = false;
+};
+static_assert(sizeof(FaceList::Corners) == 80 && sizeof(FaceList::Textures) == 48,
+              "subdivided faces must stay compact");
 
 // One material of the MTL file.
 struct MtlMaterial {
@@ -213,7 +283,8 @@ struct RunContext {
 
   // ---- import state (mesh import) ----
   std::vector<std::vector<Face>> faces;             // per object
-  std::vector<std::vector<Face>> interpolationArr;  // subdivided, per object
+  std::vector<FaceList> interpolationArr;           // subdivided, per object
+  std::vector<std::string> faceMaterialNames{""};   // material names, by Face::m
   std::map<std::string, MtlMaterial> mtlIndex;      // by material name
   std::map<std::string, MtlImage> imgIndex;         // by picture key
   // The single picture (colour without materials): laid out like

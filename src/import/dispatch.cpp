@@ -54,6 +54,7 @@ void importModel(RunContext& ctx) {
     MeshRead r = stlParse(ctx);
     ctx.faces = std::move(r.faces);
     ctx.maxDim = std::move(r.maxDim);
+    ctx.faceMaterialNames = std::move(r.materialNames);
     s.doColor = false;  // an STL model carries no colour
     checkUsableGeometry(ctx);
   } else if (s.fileFormat == "obj") {
@@ -61,6 +62,7 @@ void importModel(RunContext& ctx) {
     MeshRead r = objParse(ctx);
     ctx.faces = std::move(r.faces);
     ctx.maxDim = std::move(r.maxDim);
+    ctx.faceMaterialNames = std::move(r.materialNames);
     ctx.mtlFileName = std::move(r.mtlFileName);
     checkUsableGeometry(ctx);
     if (s.doMTL) importMaterials(ctx);
@@ -68,14 +70,14 @@ void importModel(RunContext& ctx) {
   // Any other format imports nothing.
 }
 
-void releaseSubdividedFaces(RunContext& ctx) { std::vector<std::vector<Face>>().swap(ctx.interpolationArr); }
+void releaseSubdividedFaces(RunContext& ctx) { std::vector<FaceList>().swap(ctx.interpolationArr); }
 
 // Once the orientation grids are filled nothing samples the mesh again: the
 // faces, their subdivision, the materials and their pictures go. (The inside
 // test's cached sections go with them, released by the voxel analysis.)
 void releaseMeshTables(RunContext& ctx) {
   std::vector<std::vector<Face>>().swap(ctx.faces);
-  std::vector<std::vector<Face>>().swap(ctx.interpolationArr);
+  std::vector<FaceList>().swap(ctx.interpolationArr);
   std::map<std::string, MtlMaterial>().swap(ctx.mtlIndex);
   std::map<std::string, MtlImage>().swap(ctx.imgIndex);
 }

@@ -57,6 +57,7 @@ struct MeshRead {
   std::vector<std::vector<Face>> faces;     // per object
   std::vector<std::array<double, 3>> maxDim;  // largest x, y, z entries
   std::string mtlFileName;                   // OBJ only
+  std::vector<std::string> materialNames{""};  // by Face::m
 };
 // Reads the STL file at filePath (ASCII or binary); sets utilityScale.
 MeshRead stlParse(RunContext& ctx);
@@ -72,8 +73,12 @@ std::string mtlFileNameFor(const std::string& filePath);
 
 // True when no edge of f is longer than `limit`.
 bool densityCheck(const Face& f, double limit);
-// Appends the midpoint subdivision of f, split until its pieces pass.
-void bta(const Face& f, std::vector<Face>& objectFaces, double limit);
+// Appends the midpoint subdivision of f, split until its pieces pass (to a
+// std::vector<Face> or a FaceList).
+template <class FaceOut>
+void bta(const Face& f, FaceOut& objectFaces, double limit);
+extern template void bta(const Face&, std::vector<Face>&, double);
+extern template void bta(const Face&, FaceList&, double);
 
 // ---- materials, pictures and colour sampling ----
 

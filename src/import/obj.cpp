@@ -1,5 +1,6 @@
 // Wavefront OBJ reader: vertices, texture coordinates, objects, faces.
 #include <cctype>
+#include <map>
 
 #include "import/import.h"
 #include "import/mesh_io.h"
@@ -146,17 +147,29 @@ class StructureReader {
         if (startsWith(line, "f "))
           face(line, n);
         else if (startsWith(line, "usemtl"))
-          material_ = materialName(line);
+          useMaterial(line);
         return;
       }
     }
     // Between objects: up to the next face line.
     if (startsWith(line, "usemtl")) {
-      material_ = materialName(line);
+      useMaterial(line);
     } else if (startsWith(line, "f ")) {
       reading_ = true;
       face(line, n);
     }
+  }
+
+  void useMaterial(const std::string& line) { material_ = materialId(materialName(line)); }
+
+  // The index of a material name in out_.materialNames, added when new.
+  uint32_t materialId(const std::string& name) {
+    auto it = materialIds_.find(name);
+    if (it != materialIds_.end()) return it->second;
+    const auto id = static_cast<uint32_t>(out_.materialNames.size());
+    out_.materialNames.push_back(name);
+    materialIds_.emplace(name, id);
+    return id;
   }
 
   int64_t vertexIndex(std::string_view piece, int64_t n) {
@@ -211,7 +224,9 @@ class StructureReader {
   int64_t started_ = 0;
   bool reading_ = false;
   int64_t vCount_ = 0, vtCount_ = 0;
-  std::string material_ = "117unspecified";
+  std::map<std::string, uint32_t> materialIds_{{"", 0}};  // out_.materialNames, by name
+  // The material in force.
+  uint32_t material_ = materialId("117unspecified");
 };
 
 }  // namespace

@@ -110,7 +110,8 @@ MeshRead stlParse(RunContext& ctx) {
   std::vector<Face>& out = r.faces[0];
   out.reserve(vs.size() / 3);
   const TextureCoordinate none;
-  for (size_t i = 0; i + 2 < vs.size(); i += 3) out.push_back(faceC(vs[i], vs[i + 1], vs[i + 2], none, none, none, ""));
+  // Material 0, the empty name: an STL model has no materials.
+  for (size_t i = 0; i + 2 < vs.size(); i += 3) out.push_back(faceC(vs[i], vs[i + 1], vs[i + 2], none, none, none, 0));
   return r;
 }
 

@@ -45,7 +45,8 @@ int64_t faceCount(const std::vector<Face>& faces, double limit) {
 
 bool densityCheck(const Face& f, double limit) { return cornersPass(f.a, f.b, f.c, limit); }
 
-void bta(const Face& f, std::vector<Face>& objectFaces, double limit) {
+template <class FaceOut>
+void bta(const Face& f, FaceOut& objectFaces, double limit) {
   const Vertex ab = mid(f.a, f.b), bc = mid(f.b, f.c), ac = mid(f.a, f.c);
   const TextureCoordinate tab = mid(f.ta, f.tb), tbc = mid(f.tb, f.tc), tac = mid(f.ta, f.tc);
   const Face f1 = faceC(f.a, ab, ac, f.ta, tab, tac, f.m);
@@ -65,6 +66,8 @@ void bta(const Face& f, std::vector<Face>& objectFaces, double limit) {
   bta(f3, objectFaces, limit);
   bta(f4, objectFaces, limit);
 }
+template void bta(const Face&, std::vector<Face>&, double);
+template void bta(const Face&, FaceList&, double);
 
 void interpolateFaces(RunContext& ctx) {
   // A scale that is not positive would leave a limit that no edge meets.
@@ -77,8 +80,11 @@ void interpolateFaces(RunContext& ctx) {
   int64_t done = 0;
   ctx.interpolationArr.reserve(ctx.faces.size());
   for (const auto& obj : ctx.faces) {
-    std::vector<Face> pieces;
-    pieces.reserve(static_cast<size_t>(faceCount(obj, limit)));
+    // A face without texture coordinates gives pieces without: (0 + 0) * 0.5 is 0.
+    bool textured = false;
+    for (const Face& f : obj) textured = textured || hasTexture(f);
+    FaceList pieces;
+    pieces.reserve(static_cast<size_t>(faceCount(obj, limit)), textured);
     for (const Face& f : obj) {
       if (densityCheck(f, limit))
         pieces.push_back(f);

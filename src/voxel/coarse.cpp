@@ -21,19 +21,20 @@ void edgeGenV(RunContext& ctx) {
   const bool landscape = ctx.settings.landscape;
   Grid3<PointvT>& pv = ctx.pointv;
   int64_t marked = 0;
-  // Landscape material names of the faces, looked up once per name.
-  std::string lastName;
+  // Landscape material names of the faces, looked up once per material.
+  uint32_t lastMaterial = 0;
   uint16_t lastIndex = 0;
   bool haveLast = false;
   const size_t objects = ctx.interpolationArr.size();
   for (size_t o = 0; o < objects; ++o) {
-    const std::vector<Face>& faces = ctx.interpolationArr[o];
+    const FaceList& faces = ctx.interpolationArr[o];
     const int64_t n = static_cast<int64_t>(o) + 1;
     say(ctx, vf("Scoped 0.00%% of points for object %v", n));
     const int64_t F = static_cast<int64_t>(faces.size());
     for (int64_t i = 0; i < F; ++i) {
-      const Face& f = faces[static_cast<size_t>(i)];
-      for (const Vertex* p : {&f.a, &f.b, &f.c, &f.g}) {
+      const Face f = faces[static_cast<size_t>(i)];
+      const Vertex g = centroid(f);
+      for (const Vertex* p : {&f.a, &f.b, &f.c, &g}) {
         const std::array<int64_t, 3> v = pointVoxel(ctx, p->x, p->y, p->z);
         // A model scaled into negative positions would index below the grid.
         if (v[0] < 0 || v[1] < 0 || v[2] < 0) continue;
@@ -43,9 +44,9 @@ void edgeGenV(RunContext& ctx) {
         vox.s = 1;
         vox.edge = 1;
         if (landscape) {
-          if (!haveLast || lastName != f.m) {
-            lastName = f.m;
-            lastIndex = lsMaterialIndex(ctx, f.m);
+          if (!haveLast || lastMaterial != f.m) {
+            lastMaterial = f.m;
+            lastIndex = lsMaterialIndex(ctx, ctx.faceMaterialNames.at(f.m));
             haveLast = true;
           }
           ctx.pointvL.at(v[0], v[1], v[2]) = lastIndex;

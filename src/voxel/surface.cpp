@@ -44,12 +44,12 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
   const auto stud = [&](int32_t link) { return link < 0 ? 0 : static_cast<int>(pv.data[static_cast<size_t>(link)].orient); };
   const size_t objects = ctx.interpolationArr.size();
   for (size_t o = 0; o < objects; ++o) {
-    const std::vector<Face>& faces = ctx.interpolationArr[o];
+    const FaceList& faces = ctx.interpolationArr[o];
     const int64_t n = static_cast<int64_t>(o) + 1;
     say(ctx, line("0.00", n, ""));
     const int64_t N = static_cast<int64_t>(faces.size());
     for (int64_t j = 0; j < N; ++j) {
-      const Face& f = faces[static_cast<size_t>(j)];
+      const Face f = faces[static_cast<size_t>(j)];
       const Vertex* corners[3] = {&f.a, &f.b, &f.c};
       const TextureCoordinate* tcs[3] = {&f.ta, &f.tb, &f.tc};
       for (int k = 0; k < 3; ++k) {
@@ -66,7 +66,7 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
           if (d != 0 && d != g) part = 3070;
         }
         makePlaceholder(ctx.cat, grid, c[0], c[1], c[2], part);
-        colourPlated(ctx, cell, f.m, *tcs[k]);
+        colourPlated(ctx, cell, ctx.faceMaterialNames.at(f.m), *tcs[k]);
       }
       if (progressDue(ctx)) say(ctx, line(fmtV(static_cast<double>(j * 10000 / N) / 100), n, ""));
     }

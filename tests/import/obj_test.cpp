@@ -101,7 +101,7 @@ TEST(MeshObj, PolygonsSplitAsFans) {
   expectCorners(fs[3], 1, 2, 3);
   expectCorners(fs[4], 3, 4, 1);
   expectCorners(fs[5], 4, 5, 1);
-  EXPECT_EQ(fs[5].g.x, ((fs[5].a.x + fs[5].b.x) + fs[5].c.x) / 3);
+  EXPECT_EQ(qn::centroid(fs[5]).x, ((fs[5].a.x + fs[5].b.x) + fs[5].c.x) / 3);
   EXPECT_EQ(run->c.ctx.utilityScale, 2);
 }
 
@@ -176,8 +176,10 @@ TEST(MeshObj, MaterialOfTheLastUsemtlLine) {
   ASSERT_EQ(run->r.faces.size(), 2u);
   std::vector<std::string> ms;
   for (const auto& obj : run->r.faces)
-    for (const Face& f : obj) ms.push_back(f.m);
+    for (const Face& f : obj) ms.push_back(run->r.materialNames.at(f.m));
   EXPECT_EQ(ms, (std::vector<std::string>{"117unspecified", "red", " blue", " blue", ""}));
+  // Each name is kept once; the empty name is always entry 0.
+  EXPECT_EQ(run->r.materialNames, (std::vector<std::string>{"", "117unspecified", "red", " blue"}));
 }
 
 TEST(MeshObj, TextureCoordinatesOnlyWithColour) {

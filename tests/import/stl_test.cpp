@@ -24,7 +24,7 @@ void expectSameFaces(const qn::MeshRead& a, const qn::MeshRead& b) {
   ASSERT_EQ(a.faces[0].size(), b.faces[0].size());
   for (size_t i = 0; i < a.faces[0].size(); ++i) {
     const qn::Face &f = a.faces[0][i], &g = b.faces[0][i];
-    for (auto [p, q] : {std::pair{&f.a, &g.a}, {&f.b, &g.b}, {&f.c, &g.c}, {&f.g, &g.g}}) {
+    for (auto [p, q] : {std::pair{&f.a, &g.a}, {&f.b, &g.b}, {&f.c, &g.c}}) {
       EXPECT_EQ(p->x, q->x);
       EXPECT_EQ(p->y, q->y);
       EXPECT_EQ(p->z, q->z);
@@ -52,7 +52,7 @@ TEST(MeshStl, AsciiAndBinaryGiveIdenticalFaces) {
   ASSERT_EQ(a.faces[0].size(), 2u);
   // STL faces carry no material and no texture positions.
   for (const qn::Face& f : a.faces[0]) {
-    EXPECT_EQ(f.m, "");
+    EXPECT_EQ(a.materialNames.at(f.m), "");
     EXPECT_EQ(f.ta.u, 0);
     EXPECT_EQ(f.tc.v, 0);
   }
@@ -74,7 +74,7 @@ TEST(MeshStl, NormalisesExchangesShiftsAndPreScales) {
   EXPECT_EQ(f.a.z, 300);  // (0 + 30) * 10
   EXPECT_EQ(f.b.z, 400);  // the file's x of 10
   EXPECT_EQ(f.c.y, 200);
-  EXPECT_EQ(f.g.z, ((300.0 + 400) + 300) / 3);
+  EXPECT_EQ(qn::centroid(f).z, ((300.0 + 400) + 300) / 3);
 }
 
 TEST(MeshStl, DetectionByPrefixAndSize) {

@@ -88,8 +88,9 @@ TEST(CoarseVoxels, SurfaceMaterialsInLandscapeMode) {
   unitFrame(ctx);
   ctx.settings.landscape = true;
   vox::sizeVoxels(ctx, 6, 6, 6);
-  ctx.interpolationArr = {{vox::tri({2.5, 0.5, 2.5}, {2.5, 0.5, 2.5}, {2.5, 0.5, 2.5}, "grass"),
-                           vox::tri({6.5, 0.5, 2.5}, {2.5, 0.5, 2.5}, {6.5, 0.5, 2.5}, "rock")}};
+  ctx.faceMaterialNames = {"", "grass", "rock"};
+  ctx.interpolationArr = {{vox::tri({2.5, 0.5, 2.5}, {2.5, 0.5, 2.5}, {2.5, 0.5, 2.5}, 1),
+                           vox::tri({6.5, 0.5, 2.5}, {2.5, 0.5, 2.5}, {6.5, 0.5, 2.5}, 2)}};
   edgeGenV(ctx);
   // The last point written wins: rock reaches (3,1,3) after grass.
   EXPECT_EQ(ctx.lsMaterialNames[ctx.pointvL.at(3, 1, 3)], "rock");

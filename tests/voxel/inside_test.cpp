@@ -334,7 +334,7 @@ TEST(InsideTest, FaceBucketsMissNoCut) {
   faces.push_back(vox::tri({5, 2, 3}, {std::nan(""), 9, 3}, {9, 4, 7}));
   std::vector<double> heights;
   for (const Face& f : faces)
-    for (double z : {f.a.z, f.g.z})
+    for (double z : {f.a.z, qn::centroid(f).z})
       for (double h : {z, std::nextafter(z, -1e9), std::nextafter(z, 1e9), z + 1e-9, z - 1e-9}) heights.push_back(h);
   for (double h = -300; h < 300; h += 0.731) heights.push_back(h);
   auto r = makeRun();

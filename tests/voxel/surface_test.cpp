@@ -70,9 +70,15 @@ struct Plating {
 // y = 1.5 is plate 3, y = 1.9 plate 4, y = 2.3 plate 5.
 Vertex at5(int64_t i, double y, int64_t k) { return {static_cast<double>(i) + 0.75, y, static_cast<double>(k) + 0.75}; }
 
-Face corners(Vertex a, Vertex b, Vertex c, const std::string& m = "", TextureCoordinate ta = {},
-             TextureCoordinate tb = {}, TextureCoordinate tc = {}) {
+Face corners(Vertex a, Vertex b, Vertex c, uint32_t m = 0, TextureCoordinate ta = {}, TextureCoordinate tb = {},
+             TextureCoordinate tc = {}) {
   return faceC(a, b, c, ta, tb, tc, m);
+}
+
+// A material name of the run's faces, as the model reader keeps it: its index.
+uint32_t material(RunContext& ctx, const std::string& name) {
+  ctx.faceMaterialNames.push_back(name);
+  return static_cast<uint32_t>(ctx.faceMaterialNames.size() - 1);
 }
 
 TEST(SurfacePlating, TileOrPlateByTheVoxelAbove) {
@@ -136,7 +142,8 @@ TEST(SurfacePlating, FirstCornerColoursTheCell) {
   p.ctx.imgIndex["two.png"] = img;
   p.ctx.mtlIndex["pic"] = MtlMaterial{true, false, "two.png", 0, 0, 0};
   // All three corners in cell (2,3,2): the first, at u = 0, reads red.
-  p.ctx.interpolationArr = {{corners(at5(2, 1.5, 2), at5(2, 1.5, 2), at5(2, 1.5, 2), "pic", {0, 0}, {1, 0}, {1, 0})}};
+  p.ctx.interpolationArr = {{corners(at5(2, 1.5, 2), at5(2, 1.5, 2), at5(2, 1.5, 2), material(p.ctx, "pic"), {0, 0},
+                                     {1, 0}, {1, 0})}};
   edgeGenS(p.ctx, p.ctx.grid(5));
   EXPECT_EQ(p.plated(5), 1);
   EXPECT_EQ(p.cell(5, 2, 3, 2).c, 4);
@@ -145,7 +152,8 @@ TEST(SurfacePlating, FirstCornerColoursTheCell) {
   q.voxel(3, 1, 3).orient = 5;
   q.ctx.imgIndex["two.png"] = img;
   q.ctx.mtlIndex["pic"] = MtlMaterial{true, false, "two.png", 0, 0, 0};
-  q.ctx.interpolationArr = {{corners(at5(2, 1.5, 2), at5(2, 1.5, 2), at5(2, 1.5, 2), "pic", {1, 0}, {0, 0}, {0, 0})}};
+  q.ctx.interpolationArr = {{corners(at5(2, 1.5, 2), at5(2, 1.5, 2), at5(2, 1.5, 2), material(q.ctx, "pic"), {1, 0},
+                                     {0, 0}, {0, 0})}};
   edgeGenS(q.ctx, q.ctx.grid(5));
   EXPECT_EQ(q.cell(5, 2, 3, 2).c, 1);
 }
@@ -178,7 +186,7 @@ TEST(SurfacePlating, ColourSources) {
     p.ctx.mtlIndex["plain"] = MtlMaterial{};
     p.ctx.pixArr0 = {65535, 0, 0};
     p.ctx.texturex0 = p.ctx.texturey0 = 1;
-    p.ctx.interpolationArr = {{corners(at5(2, 1.5, 2), at5(2, 1.5, 2), at5(2, 1.5, 2), c.material)}};
+    p.ctx.interpolationArr = {{corners(at5(2, 1.5, 2), at5(2, 1.5, 2), at5(2, 1.5, 2), material(p.ctx, c.material))}};
     edgeGenS(p.ctx, p.ctx.grid(5));
     const int64_t want = c.want == -2 ? colorRound(p.ctx.cat, {0.001, 0, 0}) : c.want;
     EXPECT_EQ(p.cell(5, 2, 3, 2).c, want) << c.what;
@@ -192,7 +200,7 @@ TEST(SurfacePlating, LandscapeMaterials) {
   Plating p;
   p.ctx.settings.landscape = true;
   p.voxel(3, 1, 3).orient = 5;
-  p.ctx.interpolationArr = {{corners(at5(2, 1.5, 2), at5(2, 1.5, 2), at5(2, 1.5, 2), "grass")}};
+  p.ctx.interpolationArr = {{corners(at5(2, 1.5, 2), at5(2, 1.5, 2), at5(2, 1.5, 2), material(p.ctx, "grass"))}};
   edgeGenS(p.ctx, p.ctx.grid(5));
   const PointT& c = p.cell(5, 2, 3, 2);
   ASSERT_EQ(c.s, 1);

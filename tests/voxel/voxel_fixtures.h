@@ -45,7 +45,8 @@ inline Vertex untilt(Vertex p, double t = 1e-7) {
   return {q.x, c * q.y + s * q.z, -s * q.y + c * q.z};
 }
 
-inline Face tri(Vertex a, Vertex b, Vertex c, const std::string& m = "") {
+// m: an index into the run's material names (0, the empty name, by default).
+inline Face tri(Vertex a, Vertex b, Vertex c, uint32_t m = 0) {
   return qn::faceC(a, b, c, {}, {}, {}, m);
 }
 
@@ -55,15 +56,15 @@ inline std::vector<Face> tilted(std::vector<Face> faces, double t = 1e-7) {
   return faces;
 }
 
-inline void quad(std::vector<Face>& out, Vertex a, Vertex b, Vertex c, Vertex d, const std::string& m = "") {
+inline void quad(std::vector<Face>& out, Vertex a, Vertex b, Vertex c, Vertex d, uint32_t m = 0) {
   out.push_back(tri(a, b, c, m));
   out.push_back(tri(a, c, d, m));
 }
 
 // An axis-aligned box, two triangles per side; side materials in the order
 // -x, +x, -y, +y, -z, +z.
-inline std::vector<Face> box(Vertex lo, Vertex hi, const std::vector<std::string>& sides = {}) {
-  auto m = [&](size_t i) { return i < sides.size() ? sides[i] : std::string(); };
+inline std::vector<Face> box(Vertex lo, Vertex hi, const std::vector<uint32_t>& sides = {}) {
+  auto m = [&](size_t i) { return i < sides.size() ? sides[i] : 0u; };
   const double x0 = lo.x, y0 = lo.y, z0 = lo.z, x1 = hi.x, y1 = hi.y, z1 = hi.z;
   std::vector<Face> f;
   quad(f, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, m(0));
