@@ -64,7 +64,13 @@ bool isPlaceholderColor(int64_t c) { return c == kNeutralColorPlaceholder || c =
 // The part's cheapest valid colour; 0 for a part without one.
 int64_t cheapestOf(const RunContext& ctx, int64_t part) { return cheapestColor(ctx.cat, part).color; }
 
-std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string two(int v) {
+  // Built by appending: GCC 12's -Wrestrict misreads "0" + std::string in
+  // optimised builds.
+  std::string s(v < 10 ? 1 : 0, '0');
+  s += std::to_string(v);
+  return s;
+}
 
 }  // namespace
 
