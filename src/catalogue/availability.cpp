@@ -27,21 +27,10 @@ const char* const kDataFileName = "qncvd.qec";
 const int64_t kPlaceholderParts[] = {3024, 3070};
 const PartPrice kPlaceholderPrice{36, 0.01};
 
-std::string_view trimBlanks(std::string_view s) {
+std::string_view trimBlanksAndTabs(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-std::vector<std::string_view> split(std::string_view s, std::string_view sep) {
-  std::vector<std::string_view> out;
-  size_t from = 0;
-  for (size_t at = s.find(sep); at != std::string_view::npos; at = s.find(sep, from)) {
-    out.push_back(s.substr(from, at - from));
-    from = at + sep.size();
-  }
-  out.push_back(s.substr(from));
-  return out;
 }
 
 bool allDigits(std::string_view s) {
@@ -50,7 +39,7 @@ bool allDigits(std::string_view s) {
 
 // A whole number of plain digits (surrounding blanks allowed).
 bool readWhole(std::string_view field, int64_t& out) {
-  std::string_view s = trimBlanks(field);
+  std::string_view s = trimBlanksAndTabs(field);
   if (!allDigits(s)) return false;
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
@@ -59,7 +48,7 @@ bool readWhole(std::string_view field, int64_t& out) {
 // A plain decimal number: digits with an optional fraction ("12", "0.5",
 // "3.", ".25"); no sign, no exponent.
 bool readReal(std::string_view field, double& out) {
-  std::string_view s = trimBlanks(field);
+  std::string_view s = trimBlanksAndTabs(field);
   size_t dot = s.find('.');
   std::string_view whole = s.substr(0, dot);
   std::string_view frac = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
@@ -88,13 +77,13 @@ bool isValid(const Settings& s, const PriceData& d, double volume) {
 // One line of the data file into the table; false when the line is skipped.
 bool readRecord(RunContext& ctx, std::string line) {
   std::erase_if(line, [](char c) { return c == '[' || c == ']'; });
-  std::vector<std::string_view> fields = split(line, "-");
+  std::vector<std::string_view> fields = splitAt(line, "-");
   if (fields.size() < 3) return false;
   int64_t part = 0, color = 0;
   if (!readWhole(fields[0], part) || !readWhole(fields[1], color)) return false;
   if (!ctx.settings.landscape && std::find(cValC.begin(), cValC.end(), color) == cValC.end())
     return false;
-  std::vector<std::string_view> stats = split(fields[2], ", ");
+  std::vector<std::string_view> stats = splitAt(fields[2], ", ");
   if (stats.size() < 6) return false;
   PriceData d;
   if (!readReal(stats[0], d.min) || !readReal(stats[1], d.max) || !readReal(stats[2], d.avg) ||

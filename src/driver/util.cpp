@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 
@@ -33,7 +34,10 @@ std::string fmtV(double v) {
   std::string out = neg ? "-" : "";
   if (exp < -4 || exp >= 6) {
     out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
     out += exp < 0 ? "e-" : "e+";
     int a = exp < 0 ? -exp : exp;
     if (a < 10) out += '0';
@@ -151,36 +155,121 @@ std::string elapsedText(double seconds) {
   return vf("%vs", s);
 }
 
-namespace {
 std::tm localTm(Clock::time_point t) {
   std::time_t tt = Clock::to_time_t(t);
   std::tm tm{};
   localtime_r(&tt, &tm);
   return tm;
 }
-std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-}  // namespace
+
+std::string twoDigits(int v) {
+  // Built by appending: GCC 12's -Wrestrict misreads "0" + std::string in
+  // optimised builds.
+  std::string s(v < 10 ? 1 : 0, '0');
+  s += std::to_string(v);
+  return s;
+}
+
+const char* const kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string rfc1123Local(Clock::time_point t) {
-  static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::tm tm = localTm(t);
   std::string zone = tm.tm_zone ? tm.tm_zone : "UTC";
-  return std::string(days[tm.tm_wday]) + ", " + two(tm.tm_mday) + " " + months[tm.tm_mon] + " " +
-         std::to_string(tm.tm_year + 1900) + " " + two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" +
-         two(tm.tm_sec) + " " + zone;
+  return std::string(kDayNames[tm.tm_wday]) + ", " + twoDigits(tm.tm_mday) + " " + kMonthNames[tm.tm_mon] + " " +
+         std::to_string(tm.tm_year + 1900) + " " + twoDigits(tm.tm_hour) + ":" + twoDigits(tm.tm_min) + ":" +
+         twoDigits(tm.tm_sec) + " " + zone;
 }
 
 std::string timeOfDayDots(Clock::time_point t) {
   std::tm tm = localTm(t);
-  return two(tm.tm_hour) + "." + two(tm.tm_min) + "." + two(tm.tm_sec);
+  return twoDigits(tm.tm_hour) + "." + twoDigits(tm.tm_min) + "." + twoDigits(tm.tm_sec);
 }
 
 std::string logPrefix(Clock::time_point t) {
   std::tm tm = localTm(t);
-  return std::to_string(tm.tm_year + 1900) + "/" + two(tm.tm_mon + 1) + "/" + two(tm.tm_mday) + " " +
-         two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" + two(tm.tm_sec);
+  return std::to_string(tm.tm_year + 1900) + "/" + twoDigits(tm.tm_mon + 1) + "/" + twoDigits(tm.tm_mday) + " " +
+         twoDigits(tm.tm_hour) + ":" + twoDigits(tm.tm_min) + ":" + twoDigits(tm.tm_sec);
+}
+
+// ---- text -------------------------------------------------------------------
+
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(s);
+  std::string out;
+  out.reserve(s.size());
+  size_t pos = 0;
+  for (size_t hit = s.find(from); hit != std::string_view::npos; hit = s.find(from, pos)) {
+    out.append(s, pos, hit - pos);
+    out.append(to);
+    pos = hit + from.size();
+  }
+  out.append(s, pos, std::string_view::npos);
+  return out;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::vector<std::string_view> splitAt(std::string_view s, std::string_view sep) {
+  std::vector<std::string_view> out;
+  size_t from = 0;
+  for (size_t at = s.find(sep); at != std::string_view::npos; at = s.find(sep, from)) {
+    out.push_back(s.substr(from, at - from));
+    from = at + sep.size();
+  }
+  out.push_back(s.substr(from));
+  return out;
+}
+
+double parseDecimal(std::string_view field) {
+  std::string_view t = field;
+  // A leading plus sign is a sign like any other.
+  if (!t.empty() && t[0] == '+') {
+    t.remove_prefix(1);
+    if (t.empty() || t[0] == '-' || t[0] == '+') return 0;
+  }
+  if (t.empty()) return 0;
+  double v = 0;
+  const char* end = t.data() + t.size();
+  const auto r = std::from_chars(t.data(), end, v);
+  if (r.ptr != end) return 0;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large gives infinity (the readers then refuse the model), too
+    // small 0; strtod tells which.
+    const std::string copy(t);
+    return std::strtod(copy.c_str(), nullptr);
+  }
+  if (r.ec != std::errc()) return 0;
+  return v;
+}
+
+std::vector<std::string> oSplit(std::string_view line) {
+  // Most lines have single blanks between fields and nothing to clean: the
+  // steps below would leave them as they are.
+  bool plain = !line.empty() && line.front() != ' ' && line.back() != ' ';
+  for (size_t i = 0; plain && i < line.size(); ++i) {
+    const char ch = line[i];
+    if (ch == '\t' || ch == '\\' || ch == '\n' || (ch == ' ' && line[i + 1] == ' ')) plain = false;
+  }
+  std::string t;
+  if (!plain) {
+    t = replaceAll(line, "\t", " ");
+    t = replaceAll(t, "\\n", "");
+    t = replaceAll(t, "\n", "");
+    t = std::string(trimBlanks(t));
+    t = replaceAll(t, "   ", " ");
+    t = replaceAll(t, "  ", " ");
+    t = replaceAll(t, "  ", " ");
+    line = t;
+  }
+  std::vector<std::string> out;
+  for (std::string_view p : splitAt(line, " ")) out.emplace_back(p);
+  return out;
 }
 
 }  // namespace qn

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <random>
 #include <string>
 #include <string_view>
@@ -90,6 +91,13 @@ std::string rfc1123Local(Clock::time_point t);
 std::string timeOfDayDots(Clock::time_point t);
 // "2026/12/14 14:05:09": the fatal logger's prefix.
 std::string logPrefix(Clock::time_point t);
+// The local calendar time of t.
+std::tm localTm(Clock::time_point t);
+// "07": a day, hour, minute or second in two digits.
+std::string twoDigits(int v);
+// English day ("Sun" first) and month ("Jan" first) abbreviations.
+extern const char* const kDayNames[7];
+extern const char* const kMonthNames[12];
 
 // ---- paths ---
 
@@ -100,6 +108,24 @@ inline constexpr char kPathSeparator = '/';
 #endif
 
 // ---- text -------------------------------------------------------------------
+// The generator's file readers and the estimator's readers split and read
+// their lines through these, so both programs see the same model.
+
+// s with every non-overlapping `from`, left to right, replaced by `to`.
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+// s without the blanks (not tabs) at its ends.
+std::string_view trimBlanks(std::string_view s);
+// The fields between the separators: two separators in a row make an empty
+// field, and a text without one is one field.
+std::vector<std::string_view> splitAt(std::string_view s, std::string_view sep);
+// A decimal number filling the whole field, with an optional sign; anything
+// else reads as 0. Too large reads as infinity, too small as 0.
+double parseDecimal(std::string_view field);
+// The fields of an OBJ line: tabs become blanks, literal backslash-n pairs
+// vanish, the ends are trimmed and runs of blanks shrink in three
+// left-to-right passes (so up to ten blanks become one) before the split at
+// single blanks.
+std::vector<std::string> oSplit(std::string_view line);
 
 // "s" unless n is 1.
 inline const char* plural(int64_t n) { return n == 1 ? "" : "s"; }

@@ -51,8 +51,6 @@ ModelRead objParseT(const std::string& path);
 // largest coordinate per axis.
 std::array<double, 3> vertexTransformT(std::vector<Vertex>& vertices);
 
-// Reads a decimal number field; anything that is not one reads as 0.
-double parseField(std::string_view field);
 
 // The estimate in seconds for the extents and the number of vertices.
 double estimateSeconds(const Settings& s, const std::array<double, 3>& maxDim, size_t vertexCount);

@@ -73,50 +73,6 @@ std::string_view dropCarriageReturn(std::string_view line) {
   return line;
 }
 
-std::vector<std::string_view> splitAtSingleSpaces(std::string_view s) {
-  std::vector<std::string_view> fields;
-  size_t start = 0;
-  for (;;) {
-    const size_t sp = s.find(' ', start);
-    if (sp == std::string_view::npos) {
-      fields.push_back(s.substr(start));
-      return fields;
-    }
-    fields.push_back(s.substr(start, sp - start));
-    start = sp + 1;
-  }
-}
-
-void replaceAll(std::string& t, std::string_view from, std::string_view to) {
-  std::string out;
-  size_t start = 0;
-  for (size_t p; (p = t.find(from, start)) != std::string::npos; start = p + from.size()) {
-    out.append(t, start, p - start);
-    out.append(to);
-  }
-  out.append(t, start);
-  t.swap(out);
-}
-
-// The OBJ field splitter of the generator: tabs become blanks, literal
-// backslash-n pairs vanish, the ends are trimmed and runs of blanks shrink in
-// three left-to-right passes (so up to ten blanks become one) before the split
-// at single blanks.
-std::vector<std::string> objFields(std::string_view line) {
-  std::string t(line);
-  replaceAll(t, "\t", " ");
-  replaceAll(t, "\\n", "");
-  const size_t first = t.find_first_not_of(' ');
-  if (first == std::string::npos) return {""};
-  t = t.substr(first, t.find_last_not_of(' ') - first + 1);
-  replaceAll(t, "   ", " ");
-  replaceAll(t, "  ", " ");
-  replaceAll(t, "  ", " ");
-  std::vector<std::string> fields;
-  for (std::string_view f : splitAtSingleSpaces(t)) fields.emplace_back(f);
-  return fields;
-}
-
 [[noreturn]] void shortVertexLine(const std::string& path, size_t lineNo) {
   throw EstimateError(qn::vf("model file %v, line %v: vertex line with fewer than three coordinates", path, lineNo));
 }
@@ -160,33 +116,13 @@ void readAsciiStl(const std::string& path, const std::string& data, std::vector<
     // Indented vertex lines are the common form, so leading blanks are allowed.
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
     if (!line.starts_with("vertex ")) continue;
-    const auto fields = splitAtSingleSpaces(line);
+    const auto fields = qn::splitAt(line, " ");
     if (fields.size() < 4) shortVertexLine(path, lineNo);
-    vertices.push_back({parseField(fields[1]), parseField(fields[2]), parseField(fields[3])});
+    vertices.push_back({qn::parseDecimal(fields[1]), qn::parseDecimal(fields[2]), qn::parseDecimal(fields[3])});
   }
 }
 
 }  // namespace
-
-double parseField(std::string_view field) {
-  if (!field.empty() && field[0] == '+') {
-    field.remove_prefix(1);
-    if (field.empty() || field[0] == '-' || field[0] == '+') return 0;
-  }
-  if (field.empty()) return 0;
-  double v = 0;
-  const char* end = field.data() + field.size();
-  const auto [ptr, ec] = std::from_chars(field.data(), end, v);
-  if (ptr != end) return 0;
-  if (ec == std::errc::result_out_of_range) {
-    // Too large reads as infinity (and the model is then refused), too small
-    // as 0, as the generator reads them; strtod tells which.
-    const std::string copy(field);
-    return std::strtod(copy.c_str(), nullptr);
-  }
-  if (ec != std::errc()) return 0;
-  return v;
-}
 
 std::array<double, 3> vertexTransformT(std::vector<Vertex>& vertices) {
   for (int k = 0; k < 3; ++k) {
@@ -241,9 +177,9 @@ ModelRead objParseT(const std::string& path) {
     if (!line.starts_with("v ")) return;
     // A vertex line may carry a weight or a vertex colour after x, y and z,
     // so its first three numbers are the coordinates.
-    const auto fields = objFields(line);
+    const auto fields = qn::oSplit(line);
     if (fields.size() < 4) shortVertexLine(path, lineNo);
-    vertices.push_back({parseField(fields[1]), parseField(fields[2]), parseField(fields[3])});
+    vertices.push_back({qn::parseDecimal(fields[1]), qn::parseDecimal(fields[2]), qn::parseDecimal(fields[3])});
   });
   return finish(path, std::move(vertices));
 }

@@ -64,8 +64,6 @@ MeshRead stlParse(RunContext& ctx);
 // Reads the OBJ file at filePath; sets objs and utilityScale, and colour on
 // in landscape mode.
 MeshRead objParse(RunContext& ctx);
-// The OBJ field splitter.
-std::vector<std::string> oSplit(std::string_view line);
 // The material file name that belongs to a model path.
 std::string mtlFileNameFor(const std::string& filePath);
 

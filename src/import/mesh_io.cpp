@@ -34,28 +34,6 @@ std::string readWholeFile(RunContext& ctx, const std::string& path) {
   return data;
 }
 
-double parseDecimal(std::string_view field) {
-  std::string_view t = field;
-  // A leading plus sign is a sign like any other.
-  if (!t.empty() && t[0] == '+') {
-    t.remove_prefix(1);
-    if (t.empty() || t[0] == '-' || t[0] == '+') return 0;
-  }
-  if (t.empty()) return 0;
-  double v = 0;
-  const char* end = t.data() + t.size();
-  auto r = std::from_chars(t.data(), end, v);
-  if (r.ptr != end) return 0;
-  if (r.ec == std::errc::result_out_of_range) {
-    // Too large gives infinity (the import then refuses it), too small 0;
-    // strtod tells which.
-    const std::string copy(t);
-    return std::strtod(copy.c_str(), nullptr);
-  }
-  if (r.ec != std::errc()) return 0;
-  return v;
-}
-
 bool parseInteger(std::string_view field, int64_t& value) {
   std::string_view t = field;
   if (!t.empty() && t[0] == '+') {

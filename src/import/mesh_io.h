@@ -35,10 +35,6 @@ void forEachLine(RunContext& ctx, const std::string& path, F fn) {
   if (in.bad()) fileFatal(ctx, path, "read error");
 }
 
-// A decimal number filling the whole field; anything else reads as 0.
-// Out-of-range values read as infinity (or 0 when too small).
-double parseDecimal(std::string_view field);
-
 // A decimal integer filling the whole field (an optional sign); false when
 // the field is no integer.
 bool parseInteger(std::string_view field, int64_t& value);

@@ -16,44 +16,6 @@ namespace qn {
 
 namespace {
 
-std::string trimSpaces(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string replaceAll(std::string s, std::string_view what, std::string_view with) {
-  if (what.empty()) return s;
-  std::string out;
-  size_t pos = 0;
-  for (;;) {
-    size_t hit = s.find(what, pos);
-    if (hit == std::string::npos) break;
-    out.append(s, pos, hit - pos);
-    out.append(with);
-    pos = hit + what.size();
-  }
-  out.append(s, pos, std::string::npos);
-  return out;
-}
-
-std::string removeAll(std::string s, std::string_view what) { return replaceAll(std::move(s), what, ""); }
-
-std::vector<std::string> splitSingleSpaces(std::string_view s) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  for (;;) {
-    size_t hit = s.find(' ', pos);
-    if (hit == std::string_view::npos) {
-      out.emplace_back(s.substr(pos));
-      return out;
-    }
-    out.emplace_back(s.substr(pos, hit - pos));
-    pos = hit + 1;
-  }
-}
-
 double parseColorValue(std::string_view field) {
   // An optional plus sign, then a decimal number that fills the field.
   if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.remove_prefix(1);
@@ -66,7 +28,7 @@ double parseColorValue(std::string_view field) {
 
 std::string materialName(std::string_view line) {
   std::string name = line.size() > 7 ? std::string(line.substr(7)) : std::string();
-  return removeAll(trimSpaces(name), "\\n");
+  return replaceAll(trimBlanks(name), "\\n", "");
 }
 
 std::string pictureKey(const std::string& reference) {
@@ -107,15 +69,15 @@ MtlParseResult mtlParse(RunContext& ctx, const std::string& mtlFilePath) {
     if (!inBlock) continue;
     const bool hasMap = line.find("map_Kd ") != std::string::npos;
     if (!hasMap && line.find("Kd ") != std::string::npos) {
-      std::vector<std::string> fields = splitSingleSpaces(trimSpaces(line));
+      const std::vector<std::string_view> fields = splitAt(trimBlanks(line), " ");
       if (fields.size() < 3) continue;
       const size_t n = fields.size();
       material.r = parseColorValue(fields[n - 3]);
       material.g = parseColorValue(fields[n - 2]);
-      material.b = parseColorValue(removeAll(fields[n - 1], "\\n"));
+      material.b = parseColorValue(replaceAll(fields[n - 1], "\\n", ""));
       material.kd = true;
     } else if (hasMap) {
-      const std::string reference = removeAll(trimSpaces(line), "map_Kd ");
+      const std::string reference = replaceAll(trimBlanks(line), "map_Kd ", "");
       if (references.insert(reference).second) ++result.count;
       auto mapped = ctx.settings.imageMap.find(reference);
       material.img = mapped != ctx.settings.imageMap.end() ? mapped->second : pictureKey(reference);

@@ -11,53 +11,15 @@ namespace {
 
 using meshio::startsWith;
 
-// Every non-overlapping `from`, left to right, becomes `to`.
-std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(s.size());
-  size_t pos = 0;
-  for (;;) {
-    size_t p = s.find(from, pos);
-    if (p == std::string_view::npos) break;
-    out.append(s, pos, p - pos);
-    out.append(to);
-    pos = p + from.size();
-  }
-  out.append(s, pos, std::string_view::npos);
-  return out;
-}
-
-std::string trimBlanks(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::vector<std::string_view> splitAt(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (;;) {
-    size_t p = s.find(sep, start);
-    if (p == std::string_view::npos) {
-      out.push_back(s.substr(start));
-      return out;
-    }
-    out.push_back(s.substr(start, p - start));
-    start = p + 1;
-  }
-}
-
 // The material name of a "usemtl" line: what follows its seventh character.
 std::string materialName(std::string_view line) {
-  std::string t = trimBlanks(line);
-  t = replaceAll(t, "\\n", "");
+  std::string t = replaceAll(trimBlanks(line), "\\n", "");
   t = replaceAll(t, "\n", "");
   return t.size() > 7 ? t.substr(7) : std::string();
 }
 
 // The group rule sees lines with doubled blanks halved once and trimmed.
-std::string groupForm(std::string_view line) { return trimBlanks(replaceAll(line, "  ", " ")); }
+std::string groupForm(std::string_view line) { return std::string(trimBlanks(replaceAll(line, "  ", " "))); }
 
 bool endsObject(std::string_view line) {
   return startsWith(line, "g ") || startsWith(line, "o ") || line.find("object") != std::string_view::npos;
@@ -81,14 +43,14 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
       const std::vector<std::string> f = oSplit(line);
       if (f.size() < 4) meshio::fileFatal(ctx, path, vf("line %v: a vertex line needs three coordinates", n));
       p.vertices.push_back(
-          {meshio::parseDecimal(f[1]), meshio::parseDecimal(f[2]), meshio::parseDecimal(f[3])});
+          {parseDecimal(f[1]), parseDecimal(f[2]), parseDecimal(f[3])});
     } else if (startsWith(line, "vt ")) {
       p.textureLines = true;
       if (readTextures) {
         const std::vector<std::string> f = oSplit(line);
         if (f.size() < 2)
           meshio::fileFatal(ctx, path, vf("line %v: a texture coordinate line needs a coordinate", n));
-        p.textures.push_back({meshio::parseDecimal(f[1]), f.size() > 2 ? meshio::parseDecimal(f[2]) : 0.0});
+        p.textures.push_back({parseDecimal(f[1]), f.size() > 2 ? parseDecimal(f[2]) : 0.0});
       }
     }
     if (startsWith(line, "o ")) ++p.objectLines;
@@ -193,7 +155,7 @@ class StructureReader {
     if (f.size() < 4) meshio::fileFatal(ctx_, path_, vf("line %v: a face needs three corners", n));
     std::vector<Corner> cs(f.size() - 1);
     for (size_t i = 1; i < f.size(); ++i) {
-      const std::vector<std::string_view> pieces = splitAt(f[i], '/');
+      const std::vector<std::string_view> pieces = splitAt(f[i], "/");
       Corner& c = cs[i - 1];
       c.vertex = vertexIndex(pieces[0], n);
       if (pieces.size() > 1 && !pieces[1].empty()) {
@@ -231,34 +193,9 @@ class StructureReader {
 
 }  // namespace
 
-std::vector<std::string> oSplit(std::string_view line) {
-  // Most lines have single blanks between fields and nothing to clean: the
-  // steps below would leave them as they are.
-  bool plain = !line.empty() && line.front() != ' ' && line.back() != ' ';
-  for (size_t i = 0; plain && i < line.size(); ++i) {
-    const char ch = line[i];
-    if (ch == '\t' || ch == '\\' || ch == '\n' || (ch == ' ' && line[i + 1] == ' ')) plain = false;
-  }
-  if (plain) {
-    std::vector<std::string> out;
-    for (std::string_view p : splitAt(line, ' ')) out.emplace_back(p);
-    return out;
-  }
-  std::string t = replaceAll(line, "\t", " ");
-  t = replaceAll(t, "\\n", "");
-  t = replaceAll(t, "\n", "");
-  t = trimBlanks(t);
-  t = replaceAll(t, "   ", " ");
-  t = replaceAll(t, "  ", " ");
-  t = replaceAll(t, "  ", " ");
-  std::vector<std::string> out;
-  for (std::string_view p : splitAt(t, ' ')) out.emplace_back(p);
-  return out;
-}
-
 std::string mtlFileNameFor(const std::string& filePath) {
-  std::vector<std::string_view> parts = splitAt(filePath, '/');
-  if (parts.size() == 1) parts = splitAt(filePath, '\\');
+  std::vector<std::string_view> parts = splitAt(filePath, "/");
+  if (parts.size() == 1) parts = splitAt(filePath, "\\");
   std::string name(parts.back());
   // Only the extension: "my.objects.obj" keeps its middle, "ship.OBJ" is
   // still a model file name.

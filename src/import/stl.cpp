@@ -22,21 +22,6 @@ double readF32(const std::string& d, size_t at) {
   return static_cast<double>(std::bit_cast<float>(readU32(d, at)));
 }
 
-// Splits at every single blank: two blanks in a row make an empty field.
-std::vector<std::string_view> blankFields(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (;;) {
-    size_t p = line.find(' ', start);
-    if (p == std::string_view::npos) {
-      out.push_back(line.substr(start));
-      return out;
-    }
-    out.push_back(line.substr(start, p - start));
-    start = p + 1;
-  }
-}
-
 void readAscii(RunContext& ctx, const std::string& path, const std::string& data, std::vector<Vertex>& vs) {
   size_t pos = 0;
   int64_t lineNo = 0;
@@ -54,10 +39,10 @@ void readAscii(RunContext& ctx, const std::string& path, const std::string& data
     std::string_view l(line);
     l.remove_prefix(std::min(l.find_first_not_of(' '), l.size()));
     if (meshio::startsWith(l, "vertex ")) {
-      const std::vector<std::string_view> f = blankFields(l);
+      const std::vector<std::string_view> f = splitAt(l, " ");
       if (f.size() < 4)
         meshio::fileFatal(ctx, path, vf("line %v: a vertex line needs three coordinates", lineNo));
-      vs.push_back({meshio::parseDecimal(f[1]), meshio::parseDecimal(f[2]), meshio::parseDecimal(f[3])});
+      vs.push_back({parseDecimal(f[1]), parseDecimal(f[2]), parseDecimal(f[3])});
     }
     pos = nl + 1;
   }

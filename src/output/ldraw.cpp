@@ -64,14 +64,6 @@ bool isPlaceholderColor(int64_t c) { return c == kNeutralColorPlaceholder || c =
 // The part's cheapest valid colour; 0 for a part without one.
 int64_t cheapestOf(const RunContext& ctx, int64_t part) { return cheapestColor(ctx.cat, part).color; }
 
-std::string two(int v) {
-  // Built by appending: GCC 12's -Wrestrict misreads "0" + std::string in
-  // optimised builds.
-  std::string s(v < 10 ? 1 : 0, '0');
-  s += std::to_string(v);
-  return s;
-}
-
 }  // namespace
 
 const Matrix3* faceMatrix(int64_t studDirection) {
@@ -93,16 +85,12 @@ void placeBuffer(RunContext& ctx, std::string_view text) {
 }
 
 std::string headerText(const std::string& versionID, Clock::time_point t) {
-  static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::time_t tt = Clock::to_time_t(t);
-  std::tm tm{};
-  localtime_r(&tt, &tm);
-  const std::string date = std::string(days[tm.tm_wday]) + ", " + months[tm.tm_mon] + " " + two(tm.tm_mday) +
-                           ", " + std::to_string(tm.tm_year + 1900);
+  const std::tm tm = localTm(t);
+  const std::string date = std::string(kDayNames[tm.tm_wday]) + ", " + kMonthNames[tm.tm_mon] + " " +
+                           twoDigits(tm.tm_mday) + ", " + std::to_string(tm.tm_year + 1900);
   const std::string zone = tm.tm_zone ? tm.tm_zone : "UTC";
-  const std::string time = two(tm.tm_hour) + ":" + two(tm.tm_min) + ":" + two(tm.tm_sec) + " " + zone;
+  const std::string time =
+      twoDigits(tm.tm_hour) + ":" + twoDigits(tm.tm_min) + ":" + twoDigits(tm.tm_sec) + " " + zone;
   // A line break in the version text would split the header line.
   std::string vid = versionID;
   for (char& c : vid)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "driver/util.h"
 #include "estimator/estimator.h"
 #include "support.h"
 
@@ -81,11 +82,11 @@ TEST(QneFields, DecimalNumbersOnly) {
     double value;
   } cases[] = {{"1.5", 1.5}, {"-2", -2}, {"+3", 3},  {"1e3", 1000}, {".25", 0.25}, {"", 0},  {"+", 0},
                {"1.5\r", 0}, {"abc", 0}, {"1,5", 0}, {"+-1", 0},    {"1e-999", 0}, {"2x", 0}};
-  for (const Case& c : cases) EXPECT_EQ(parseField(c.text), c.value) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(qn::parseDecimal(c.text), c.value) << c.text;
   // Values that are no finite number survive the field and make the reader refuse the model.
-  EXPECT_EQ(parseField("1e999"), HUGE_VAL);
-  EXPECT_EQ(parseField("-1e999"), -HUGE_VAL);
-  EXPECT_TRUE(std::isnan(parseField("nan")));
+  EXPECT_EQ(qn::parseDecimal("1e999"), HUGE_VAL);
+  EXPECT_EQ(qn::parseDecimal("-1e999"), -HUGE_VAL);
+  EXPECT_TRUE(std::isnan(qn::parseDecimal("nan")));
 }
 
 TEST(QneStl, AsciiAndBinaryGiveTheSameModel) {

@@ -76,7 +76,7 @@ TEST(Sampling, TwoByTwoQuadrantsCatchNaiveFloor) {
 qn::Catalogue smallTable() {
   qn::Catalogue cat;
   auto add = [&](int64_t code, double r, double g, double b, bool on) {
-    cat.cd[code] = qn::ColorEntry{"c" + std::to_string(code), r, g, b, on ? 1 : 0, 0, 0};
+    cat.cd[code] = qn::ColorEntry{qn::vf("c%v", code), r, g, b, on ? 1 : 0, 0, 0};
     cat.cdi.push_back(code);
   };
   add(15, 1, 1, 1, true);       // index 0

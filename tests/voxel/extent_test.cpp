@@ -4,6 +4,7 @@
 
 #include "driver/driver.h"
 #include "voxel/voxel.h"
+#include "voxel_fixtures.h"
 
 namespace qn {
 namespace {
@@ -12,12 +13,7 @@ struct ExtentRun {
   std::ostringstream out, err;
   RunContext ctx{out, err};
   explicit ExtentRun(bool snot) {
-    ctx.settings.doSNOT = snot;
-    ctx.settings.doUpsideDown = snot;
-    ctx.domx = 8;
-    ctx.domy = 6;
-    ctx.domz = 10;
-    allocateGrids(ctx);
+    vox::allocateAll(ctx, 8, 6, 10, snot);
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include "driver/driver.h"
 #include "voxel/voxel.h"
+#include "voxel_fixtures.h"
 
 namespace qn {
 namespace {
@@ -14,12 +15,7 @@ struct Linked {
   std::ostringstream out, err;
   RunContext ctx{out, err};
   Linked(int64_t x, int64_t y, int64_t z) {
-    ctx.settings.doSNOT = true;
-    ctx.settings.doUpsideDown = true;
-    ctx.domx = x;
-    ctx.domy = y;
-    ctx.domz = z;
-    allocateGrids(ctx);
+    vox::allocateAll(ctx, x, y, z);
     for (int g = 1; g <= 6; ++g) voxelStamp(ctx, ctx.grid(g));
   }
   // Calls fn(i0, i1, i2) for every cell of grid g linked to voxel v.

@@ -5,6 +5,7 @@
 
 #include "driver/driver.h"
 #include "voxel/voxel.h"
+#include "voxel_fixtures.h"
 
 namespace qn {
 namespace {
@@ -13,12 +14,7 @@ struct Grids {
   std::ostringstream out, err;
   RunContext ctx{out, err};
   Grids(int64_t x, int64_t y, int64_t z) {
-    ctx.settings.doSNOT = true;
-    ctx.settings.doUpsideDown = true;
-    ctx.domx = x;
-    ctx.domy = y;
-    ctx.domz = z;
-    allocateGrids(ctx);
+    vox::allocateAll(ctx, x, y, z);
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "driver/driver.h"
 #include "voxel/voxel.h"
+#include "voxel_fixtures.h"
 
 namespace qn {
 namespace {
@@ -15,12 +16,7 @@ struct Grids {
   RunContext ctx{out, err};
   // Links the cells of grid `only` to their voxels, or of every grid for 0.
   explicit Grids(int only = 0) {
-    ctx.settings.doSNOT = true;
-    ctx.settings.doUpsideDown = true;
-    ctx.domx = 10;
-    ctx.domy = 8;
-    ctx.domz = 10;
-    allocateGrids(ctx);
+    vox::allocateAll(ctx, 10, 8, 10);
     for (int g = 1; g <= 6; ++g)
       if (only == 0 || g == only) voxelStamp(ctx, ctx.grid(g));
     ctx.cat.md[3024].app = "3024";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver.h"
 #include "driver/model.h"
 
 namespace vox {
@@ -27,6 +28,17 @@ struct TestRun {
   }
 };
 inline std::unique_ptr<TestRun> makeRun() { return std::make_unique<TestRun>(); }
+
+// Allocates the grids of a model x, y, z studs large: all six with SNOT (and
+// upside-down), only the upright one without.
+inline void allocateAll(qn::RunContext& ctx, int64_t x, int64_t y, int64_t z, bool snot = true) {
+  ctx.settings.doSNOT = snot;
+  ctx.settings.doUpsideDown = snot;
+  ctx.domx = x;
+  ctx.domy = y;
+  ctx.domz = z;
+  qn::allocateGrids(ctx);
+}
 
 // A small turn about all three axes, so that no face is exactly aligned with
 // an axis (the importer gives every model such a tilt).
