@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "driver/driver.h"
-#include "driver/model.h"
+#include "core/core.h"
+#include "core/core.h"
 
 namespace qn {
 

@@ -1,7 +1,7 @@
 // Connectivity: connection graph, chunk analysis, repair, cull.
 #pragma once
 
-#include "driver/model.h"
+#include "core/core.h"
 
 namespace qn {
 

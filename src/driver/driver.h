@@ -6,39 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/model.h"
+#include "core/core.h"
 
 namespace qn {
-
-// ---- console and fatal path ----------------------------------------------------
-
-// One report line: the text, a line break, flushed at once for the front end.
-void say(RunContext& ctx, const std::string& text);
-// The text as it is, without an added line break.
-void sayBare(RunContext& ctx, const std::string& text);
-
-// Thrown to end a run with exit status 1; main writes `line` to the error
-// stream. Nothing after the throw point is written.
-struct RunAbort {
-  std::string line;
-};
-// The fatal logger: date and time prefix, then the message.
-[[noreturn]] void fatal(RunContext& ctx, const std::string& message);
-// An orderly stop: the line as it is.
-[[noreturn]] void stopRun(const std::string& line);
-// A warning that is not part of the console protocol.
-void warn(RunContext& ctx, const std::string& text);
-
-// Throttled progress: true, with the shared clock reset, when strictly more
-// than a second has passed since the last progress line.
-bool progressDue(RunContext& ctx);
-// Prints `line` when a progress line is due.
-void progress(RunContext& ctx, const std::string& line);
-
-// Model-frame coordinates of cell (mx, my, mz) of orientation grid oid: the
-// cell's centre along the stud axes, its face toward the studs along the
-// plate axis. Empty for a grid number outside 1 to 6.
-std::vector<double> getAbsoluteCoordinates(const RunContext& ctx, int oid, int64_t mx, int64_t my, int64_t mz);
 
 // ---- settings -------------------------------------------------------------------
 
@@ -57,11 +27,6 @@ void sizeModel(RunContext& ctx);
 int64_t memoryRecommendationGB(bool snot, bool upsideDown, int64_t domx, int64_t domz, double fileBytes);
 void allocateGrids(RunContext& ctx);
 void runStartup(RunContext& ctx, const std::vector<std::string>& args);
-
-// Records a stage name when the run keeps a stage log.
-inline void trace(RunContext& ctx, const std::string& name) {
-  if (ctx.stageLog) ctx.stageLog->push_back(name);
-}
 
 // ---- pipeline ---------------------------------------------------------------------
 

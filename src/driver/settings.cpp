@@ -5,6 +5,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "catalogue/catalogue.h"
 #include "driver/driver.h"
 
 namespace qn {

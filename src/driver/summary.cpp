@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "driver/driver.h"
+#include "landscape/landscape.h"
 #include "output/output.h"
 
 namespace qn {
@@ -62,7 +63,7 @@ int runQN(RunContext& ctx, const std::vector<std::string>& args) {
   try {
     runStartup(ctx, args);
     runPipeline(ctx);
-    writeModel(ctx);
+    writeModel(ctx, lsObjectPlace);
     finishRun(ctx);
     return 0;
   } catch (const RunAbort& a) {

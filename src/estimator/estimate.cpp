@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "driver/util.h"
+#include "core/util.h"
 #include "estimator/estimator.h"
 
 namespace qne {

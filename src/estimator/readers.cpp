@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "driver/util.h"
+#include "core/util.h"
 #include "estimator/estimator.h"
 
 namespace qne {

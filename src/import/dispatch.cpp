@@ -2,7 +2,7 @@
 // release of the mesh tables once the grids are filled.
 #include <cmath>
 
-#include "driver/driver.h"
+#include "core/core.h"
 #include "import/import.h"
 
 namespace qn {

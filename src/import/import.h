@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/model.h"
+#include "core/core.h"
 
 namespace qn {
 

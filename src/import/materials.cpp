@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "driver/driver.h"
+#include "core/core.h"
 #include "import/import.h"
 
 namespace qn {

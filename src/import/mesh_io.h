@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/driver.h"
-#include "driver/model.h"
+#include "core/core.h"
+#include "core/core.h"
 
 namespace qn::meshio {
 

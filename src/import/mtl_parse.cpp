@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/driver.h"
+#include "core/core.h"
 #include "import/import.h"
 
 namespace qn {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <string_view>
 
-#include "driver/driver.h"
+#include "core/core.h"
 #include "import/import.h"
-#include "voxel/voxel.h"
+#include "catalogue/catalogue.h"
 
 namespace qn {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "import/import.h"
-#include "driver/driver.h"
+#include "core/core.h"
 
 namespace qn {
 
@@ -91,8 +91,8 @@ void interpolateFaces(RunContext& ctx) {
       else
         bta(f, pieces, limit);
       ++done;
-      if (done > 1 && progressDue(ctx))
-        say(ctx, vf("Interpolated %v%% of geometry", static_cast<double>(done * 10000 / total) / 100));
+      if (done > 1)
+        progress(ctx, [&] { return vf("Interpolated %v%% of geometry", static_cast<double>(done * 10000 / total) / 100); });
     }
     ctx.interpolationArr.push_back(std::move(pieces));
   }

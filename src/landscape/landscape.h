@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/model.h"
+#include "core/core.h"
 
 namespace qn {
 

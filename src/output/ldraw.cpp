@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "catalogue/catalogue.h"
-#include "driver/driver.h"
+#include "core/core.h"
 #include "output/output.h"
 
 namespace qn {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/model.h"
+#include "core/core.h"
 
 namespace qn {
 
@@ -16,8 +16,9 @@ namespace qn {
 // The writing stage: opens the working model file, writes header, objects,
 // placeholder cells and placed instances (or buffers them as building steps),
 // reports the placeholders and prints "\nWriting file\n". A file that cannot
-// be created or written ends the run through the fatal logger.
-void writeModel(RunContext& ctx);
+// be created or written ends the run through the fatal logger. In landscape
+// mode, writeObjects writes the landscape objects right after the header.
+void writeModel(RunContext& ctx, void (*writeObjects)(RunContext&) = nullptr);
 // Closes the working model file when it is open; a failed close ends the run
 // through the fatal logger (quietly closed while a run is being stopped).
 void closeModel(RunContext& ctx);

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <exception>
 
-#include "driver/driver.h"
-#include "landscape/landscape.h"
+#include "core/core.h"
 #include "output/output.h"
 
 namespace qn {
@@ -102,7 +101,7 @@ void placeS(RunContext& ctx, int64_t part, std::map<int64_t, Part>& md) {
   if (it != md.end()) placeInstances(ctx, part, it->second);
 }
 
-void writeModel(RunContext& ctx) {
+void writeModel(RunContext& ctx, void (*writeObjects)(RunContext&)) {
   const Settings& s = ctx.settings;
   errno = 0;
   ctx.f.open(s.tempFileName, std::ios::binary | std::ios::out | std::ios::trunc);
@@ -114,9 +113,9 @@ void writeModel(RunContext& ctx) {
   }
   ctx.modelFileOpen = true;
   header(ctx);
-  if (s.landscape) {
+  if (s.landscape && writeObjects) {
     trace(ctx, "lsObjectPlace");
-    lsObjectPlace(ctx);
+    writeObjects(ctx);
   }
   if (s.doSNOT) {
     for (int g : {1, 2, 3, 4}) place1N(ctx, ctx.grid(g));

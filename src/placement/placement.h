@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "driver/model.h"
+#include "core/core.h"
 
 namespace qn {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/model.h"
+#include "core/core.h"
 
 namespace qn {
 

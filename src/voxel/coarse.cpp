@@ -2,7 +2,7 @@
 // voxels from the inside test.
 #include <cmath>
 
-#include "driver/driver.h"
+#include "core/core.h"
 #include "voxel/analysis.h"
 #include "voxel/voxel.h"
 
@@ -52,8 +52,7 @@ void edgeGenV(RunContext& ctx) {
           ctx.pointvL.at(v[0], v[1], v[2]) = lastIndex;
         }
       }
-      if (progressDue(ctx))
-        say(ctx, vf("Scoped %v%% of points for object %v", static_cast<double>(i * 10000 / F) / 100, n));
+      progress(ctx, [&] { return vf("Scoped %v%% of points for object %v", static_cast<double>(i * 10000 / F) / 100, n); });
     }
     say(ctx, vf("Scoped 100.00%% of points for object %v\n", n));
   }
@@ -103,10 +102,10 @@ void vGen(RunContext& ctx) {
         }
       }
     }
-    if (progressDue(ctx)) {
+    progress(ctx, [&] {
       const double done = 100 - static_cast<double>(my) * 100 / static_cast<double>(ctx.domy);
-      say(ctx, vf("Analyzed %v%% of geometry for SNOT voxels", static_cast<double>(roundHalfAway(done * 100)) / 100));
-    }
+      return vf("Analyzed %v%% of geometry for SNOT voxels", static_cast<double>(roundHalfAway(done * 100)) / 100);
+    });
   }
   say(ctx, "Analyzed 100.00% of geometry for SNOT voxels\n");
   // The surface plating and the fills cut the model at other heights.

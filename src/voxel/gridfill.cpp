@@ -4,7 +4,7 @@
 // studs are closed.
 #include <vector>
 
-#include "driver/driver.h"
+#include "core/core.h"
 #include "voxel/analysis.h"
 #include "voxel/voxel.h"
 
@@ -177,13 +177,13 @@ void gridGen(RunContext& ctx, int g) {
     for (int64_t my = top; my >= 0; --my) {
       for (int64_t mx = 0; mx < L0 - kTo; ++mx)
         for (int64_t mz = 0; mz < L2 - kTo; ++mz) fillCell(mx, my, mz);
-      if (progressDue(ctx)) say(ctx, fillLine(ctx, g, percentOf(top - my, top)));
+      progress(ctx, [&] { return fillLine(ctx, g, percentOf(top - my, top)); });
     }
   } else {
     for (int64_t mx = 0; mx < L0 - kTo; ++mx) {
       for (int64_t my = 0; my < L1 - kTo; ++my)
         for (int64_t mz = 0; mz < L2 - kTo; ++mz) fillCell(mx, my, mz);
-      if (progressDue(ctx)) say(ctx, fillLine(ctx, g, percentOf(mx, L0 - kTo)));
+      progress(ctx, [&] { return fillLine(ctx, g, percentOf(mx, L0 - kTo)); });
     }
   }
   say(ctx, fillLine(ctx, g, "100.00") + "\n");

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "driver/driver.h"
+#include "core/core.h"
 #include "voxel/voxel.h"
 
 namespace qn {
@@ -73,14 +73,6 @@ bool cellVoxel(const Grid3<PointvT>& pointv, const OrientGrid& grid, int64_t i0,
   }
   v = out;
   return true;
-}
-
-std::array<int64_t, 3> linkedVoxel(const Grid3<PointvT>& pointv, int32_t link) {
-  const int64_t flat = link;
-  const int64_t z = flat % pointv.n2;
-  const int64_t y = (flat / pointv.n2) % pointv.n1;
-  const int64_t x = flat / (pointv.n2 * pointv.n1);
-  return {x, y, z};
 }
 
 IndexRange axisCells(const OrientGrid& grid, int axis, int64_t vc) {

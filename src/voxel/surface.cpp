@@ -1,7 +1,7 @@
 // Surface plating: every corner of every subdivided face puts a coloured
 // 1 x 1 plate or tile placeholder into its cell of the grid whose stud
 // direction its voxel has.
-#include "driver/driver.h"
+#include "core/core.h"
 #include "voxel/analysis.h"
 #include "voxel/voxel.h"
 
@@ -68,7 +68,7 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
         makePlaceholder(ctx.cat, grid, c[0], c[1], c[2], part);
         colourPlated(ctx, cell, ctx.faceMaterialNames.at(f.m), *tcs[k]);
       }
-      if (progressDue(ctx)) say(ctx, line(fmtV(static_cast<double>(j * 10000 / N) / 100), n, ""));
+      progress(ctx, [&] { return line(fmtV(static_cast<double>(j * 10000 / N) / 100), n, ""); });
     }
     say(ctx, line("100.00", n, "\n"));
   }

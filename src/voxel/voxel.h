@@ -2,14 +2,10 @@
 // plating, grid fills, tile fix, model extent, hollowing.
 #pragma once
 
-#include "driver/model.h"
+#include "catalogue/catalogue.h"
+#include "core/core.h"
 
 namespace qn {
-
-// The one way a 1 x 1 placeholder (part 3024 or 3070) is made: its identity
-// goes into the cell and into the part record, with a valid placeholder
-// instance. The caller sets the cell's state and colour.
-void makePlaceholder(Catalogue& cat, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, int64_t partNumber);
 
 // ---- axis map of the orientation grids ----------------------------------------
 // Index 1 of every grid counts plates toward the studs, indices 0 and 2 count
@@ -30,8 +26,6 @@ int64_t axisVoxel(const OrientGrid& grid, int axis, int64_t i);
 // (such a cell has no link).
 bool cellVoxel(const Grid3<PointvT>& pointv, const OrientGrid& grid, int64_t i0, int64_t i1, int64_t i2,
                std::array<int64_t, 3>& v);
-// A cell's link (PointT::v, not -1) as voxel indices (vx, vy, vz).
-std::array<int64_t, 3> linkedVoxel(const Grid3<PointvT>& pointv, int32_t link);
 // The indices [lo, hi) along `axis` of `grid` whose cells map to voxel
 // coordinate vc (on pointv axis voxelAxisOf(grid.number, axis)), clipped to the grid.
 struct IndexRange {

@@ -8,7 +8,7 @@
 
 #include "catalogue/table/table.h"
 #include "driver/driver.h"
-#include "driver/model.h"
+#include "core/model.h"
 #include "support.h"
 
 namespace qn {

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "catalogue/catalogue.h"
 #include "driver/driver.h"
 #include "support.h"
 

@@ -3,6 +3,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "catalogue/catalogue.h"
 #include "driver/driver.h"
 #include "support.h"
 

@@ -204,18 +204,5 @@ TEST(Grids, ExtentsAndOnlyTheGridsInUse) {
   }
 }
 
-TEST(Progress, PrintsAtMostOncePerSecond) {
-  std::ostringstream out, err;
-  RunContext ctx(out, err);
-  ctx.printRefreshClock = Clock::now();
-  progress(ctx, "Scoped 12.5% of points for object 1");
-  EXPECT_EQ(out.str(), "");
-  ctx.printRefreshClock = Clock::now() - std::chrono::milliseconds(1001);
-  progress(ctx, "Scoped 50% of points for object 1");
-  EXPECT_EQ(out.str(), "Scoped 50% of points for object 1\n");
-  progress(ctx, "Scoped 60% of points for object 1");
-  EXPECT_EQ(out.str(), "Scoped 50% of points for object 1\n");
-}
-
 }  // namespace
 }  // namespace qn

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "driver/util.h"
+#include "core/util.h"
 #include "estimator/estimator.h"
 #include "support.h"
 

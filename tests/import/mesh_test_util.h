@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/model.h"
+#include "core/model.h"
 
 namespace meshtest {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/model.h"
+#include "core/model.h"
 
 namespace vox {
 

@@ -1,4 +1,4 @@
-#include "voxel/voxel.h"
+#include "catalogue/catalogue.h"
 
 namespace qn {
 

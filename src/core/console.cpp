@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include "driver/driver.h"
+#include "core/core.h"
 
 namespace qn {
 

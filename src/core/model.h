@@ -9,13 +9,96 @@
 #include <initializer_list>
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue.h"
-#include "driver/util.h"
+#include "core/util.h"
 
 namespace qn {
+
+// ---- catalogue records ----------------------------------------------------------
+// The part list, colour table and part records every stage reads and the
+// placers fill; the catalogue folder builds them.
+
+struct PartListEntry {
+  std::string fileName;
+  int64_t enabled = 0;
+  std::string category;
+  std::string displayName;
+};
+
+struct ColorEntry {
+  std::string name;
+  double r = 0, g = 0, b = 0;  // 0..1
+  int64_t enabled = 0;
+  int64_t tier = 0;
+  int64_t secondNumber = 0;
+};
+
+// Instance identity. Compact: the fields fit 32 bits (grid indices and part
+// numbers are far below 2^31).
+struct PiID {
+  int32_t p = 0;
+  int32_t i = 0;
+  int32_t x = 0, y = 0, z = 0;
+  int16_t q = 0;
+  int16_t orient = 0;  // grid number 1..6 ("or")
+};
+
+struct PartInstance {
+  double x = 0, y = 0, z = 0;
+  int32_t orient = 0;  // orientation code ("or"); 0 for a placeholder
+  bool top = false;
+  bool v = true;
+};
+
+using CellList = std::vector<std::vector<Cell>>;  // one list of cells per quarter turn
+
+struct Part {
+  std::map<int64_t, std::vector<PiID>> con;
+  std::vector<PiID> ids;
+  int64_t ct = 0;
+  double x = 0, y = 0, z = 0;
+  std::string t;
+  CellList pa{{}}, aa{{}}, pv{{}}, av{{}};
+  std::string n;
+  int64_t a = 0;
+  std::string app;
+  int64_t sl = 0;
+  CellList sv{{}};
+  CellList tubes{{}}, studs{{}};
+  std::vector<PartInstance> locArr;
+  std::vector<int64_t> c;
+  int64_t ss = 0;
+};
+
+// Availability and price record of one part/colour combination.
+struct PriceData {
+  bool valid = false;
+  double min = 0, max = 0, avg = 0, qavg = 0;
+  int64_t uq = 0, tq = 0;
+};
+
+// A part's cheapest valid colour and its average price.
+struct PartPrice {
+  int64_t color = 0;
+  double price = 0;
+};
+
+struct Catalogue {
+  std::map<std::string, PartListEntry> pdp;
+  std::vector<std::string> pdpi;
+  std::map<int64_t, ColorEntry> cd;
+  std::vector<int64_t> cdi;
+  std::map<int64_t, Part> md;
+  std::vector<int64_t> mi;
+  // Availability data, keyed by (part number, colour code); empty unless
+  // loaded.
+  std::map<std::pair<int64_t, int64_t>, PriceData> cValData;
+  std::map<int64_t, PartPrice> cheapest;
+  std::set<int64_t> excludedParts;  // parts of the part list without a valid colour
+};
 
 // Build constants that shape the grids.
 inline constexpr int64_t kTo = 17;  // spare cells at the high end of every axis
@@ -96,6 +179,14 @@ bool checkValidIndex(const Grid3<T>& g, int64_t a, int64_t b, int64_t c) {
   return checkNegativeIndices(a, b, c) && checkRange(g, a, b, c);
 }
 inline int orientID(const OrientGrid& g) { return g.number; }
+// A cell's link (PointT::v, not -1) as voxel indices (vx, vy, vz).
+inline std::array<int64_t, 3> linkedVoxel(const Grid3<PointvT>& pointv, int32_t link) {
+  const int64_t flat = link;
+  const int64_t z = flat % pointv.n2;
+  const int64_t y = (flat / pointv.n2) % pointv.n1;
+  const int64_t x = flat / (pointv.n2 * pointv.n1);
+  return {x, y, z};
+}
 
 // ---- mesh records -------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "driver/driver.h"
+#include "core/core.h"
 
 namespace qn {
 

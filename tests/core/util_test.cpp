@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "driver/util.h"
+#include "core/util.h"
 
 namespace qn {
 namespace {

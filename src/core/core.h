@@ -1,0 +1,54 @@
+// The ground every stage stands on: the run context with its grids and
+// records, the console and the fatal path, the grid-to-model coordinates.
+// Nothing here knows of settings loading, start-up, the pipeline or the
+// summary.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+#include "core/util.h"
+
+namespace qn {
+
+// ---- console and fatal path ----------------------------------------------------
+
+// One report line: the text, a line break, flushed at once for the front end.
+void say(RunContext& ctx, const std::string& text);
+// The text as it is, without an added line break.
+void sayBare(RunContext& ctx, const std::string& text);
+
+// Thrown to end a run with exit status 1; main writes `line` to the error
+// stream. Nothing after the throw point is written.
+struct RunAbort {
+  std::string line;
+};
+// The fatal logger: date and time prefix, then the message.
+[[noreturn]] void fatal(RunContext& ctx, const std::string& message);
+// An orderly stop: the line as it is.
+[[noreturn]] void stopRun(const std::string& line);
+// A warning that is not part of the console protocol.
+void warn(RunContext& ctx, const std::string& text);
+
+// Throttled progress: true, with the shared clock reset, when strictly more
+// than a second has passed since the last progress line.
+bool progressDue(RunContext& ctx);
+// The progress rule of every long pass, between its "0.00%" and "100.00%"
+// lines: makeLine() is built and printed only when a progress line is due.
+template <class F>
+void progress(RunContext& ctx, F&& makeLine) {
+  if (progressDue(ctx)) say(ctx, makeLine());
+}
+
+// Model-frame coordinates of cell (mx, my, mz) of orientation grid oid: the
+// cell's centre along the stud axes, its face toward the studs along the
+// plate axis. Empty for a grid number outside 1 to 6.
+std::vector<double> getAbsoluteCoordinates(const RunContext& ctx, int oid, int64_t mx, int64_t my, int64_t mz);
+
+// Records a stage name when the run keeps a stage log.
+inline void trace(RunContext& ctx, const std::string& name) {
+  if (ctx.stageLog) ctx.stageLog->push_back(name);
+}
+
+}  // namespace qn
