@@ -93,6 +93,31 @@ def torus(ring_radius=10.0, tube_radius=4.0, nu=96, nv=48):
     return verts, tris
 
 
+def cylinder(diameter=20.0, height=100.0, segments=200):
+    """Closed upright cylinder: the side as long thin quads split in two, each
+    cap a triangle fan about its centre, 4 x segments triangles. Slivers like
+    these are what CAD exports give; their pieces grow with the square of the
+    height."""
+    r = diameter / 2
+    verts = []
+    for y in (0.0, height):
+        for j in range(segments):
+            ph = 2 * math.pi * j / segments
+            verts.append((r * math.cos(ph), y, r * math.sin(ph)))
+    bottom, top = len(verts), len(verts) + 1
+    verts += [(0.0, 0.0, 0.0), (0.0, height, 0.0)]
+
+    tris = []
+    for j in range(segments):
+        k = (j + 1) % segments
+        a, b, c, d = j, k, segments + k, segments + j  # bottom j, bottom k, top k, top j
+        tris.append((a, c, b))
+        tris.append((a, d, c))
+        tris.append((bottom, a, b))
+        tris.append((top, c, d))
+    return verts, tris
+
+
 def write_obj(path, verts, tris):
     with open(path, "w", newline="\n") as f:
         for x, y, z in verts:
@@ -127,6 +152,10 @@ def generated_models(folder):
     verts, tris = torus()
     path = os.path.join(folder, "torus.stl")
     write_stl(path, verts, tris)
+    out.append(path)
+    verts, tris = cylinder()
+    path = os.path.join(folder, "cylinder.obj")
+    write_obj(path, verts, tris)
     out.append(path)
     return out
 

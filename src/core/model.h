@@ -4,10 +4,12 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <initializer_list>
 #include <iosfwd>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -106,6 +108,18 @@ inline constexpr int64_t kMo = 0;   // no low margin
 inline constexpr int64_t kNeutralColorPlaceholder = -1;
 inline constexpr int64_t kMaxLsObjectHeight = 79;
 inline constexpr double kPrintIntervalSeconds = 1.0;
+
+// Positions within this many studs of a cell border count as on it. The
+// import's tilt and pre-scale leave the faces of an axis-aligned model a few
+// millionths of a stud beside the border they were drawn on, on one side or
+// the other depending on the file format and the turn; that noise must not
+// decide the model's cells.
+inline constexpr double kBorderSnap = 1e-5;
+// g onto the nearest whole number when it lies within `tolerance` of it.
+inline double snapBorder(double g, double tolerance) {
+  const double r = std::round(g);
+  return std::abs(g - r) <= tolerance ? r : g;
+}
 
 // Orientation codes per grid: row g - 1 is {0, 10g+1, 10g+2, 10g+3, 10g+4}.
 inline constexpr std::array<std::array<int64_t, 5>, 6> rd = {{
@@ -220,23 +234,33 @@ inline bool hasTexture(const Face& f) {
   return false;
 }
 
-// One object's subdivided faces, millions in a large model: stored as corners
-// and material, 80 bytes a face, and the texture coordinates apart, 48 bytes
-// a face, only from the first face that has any (the ones before it get +0
-// entries). A model without texture coordinates keeps none. Reading gives
-// whole faces, bit for bit as they were added.
+// One object's subdivided faces. The pieces themselves are not kept: a
+// sliver splits into a number of pieces that grows with the square of its
+// length over the limit (tens of millions for the long thin faces of a CAD
+// cylinder), so the list keeps the object's faces and the limit they split
+// to, and every reader makes the pieces again (forEachPiece in
+// import/import.h), the same midpoints in the same order, bit for bit. The
+// faces are kept as corners and material, 80 bytes a face, and the texture
+// coordinates apart, 48 bytes a face, only from the first face that has any
+// (the ones before it get +0 entries). A model without texture coordinates
+// keeps none.
 class FaceList {
  public:
   FaceList() = default;
+  // Faces that are pieces already: none is split.
   FaceList(std::initializer_list<Face> faces) {
-    for (const Face& f : faces) push_back(f);
+    for (const Face& f : faces) push_back(f, 1);
   }
+  // An empty list whose faces split until no edge is longer than `limit`.
+  explicit FaceList(double limit) : limit_(limit) {}
   // Room for n faces, their texture coordinates too when `textured`.
   void reserve(size_t n, bool textured) {
     corners_.reserve(n);
     if (textured) textures_.reserve(n);
   }
-  void push_back(const Face& f) {
+  // Adds a face that splits into `pieces` pieces at the list's limit (1 for
+  // a face that passes as it is); the caller counts them with the same rule.
+  void push_back(const Face& f, size_t pieces) {
     if (!textured_ && hasTexture(f)) {
       textured_ = true;
       textures_.reserve(corners_.capacity());
@@ -244,14 +268,20 @@ class FaceList {
     }
     corners_.push_back({f.a, f.b, f.c, f.m});
     if (textured_) textures_.push_back({f.ta, f.tb, f.tc});
+    pieces_ += pieces;
   }
-  size_t size() const { return corners_.size(); }
-  bool empty() const { return corners_.empty(); }
+  // The number of pieces the faces split into.
+  size_t size() const { return pieces_; }
+  bool empty() const { return pieces_ == 0; }
+  // The faces as added, and the limit they split to.
+  size_t faceCount() const { return corners_.size(); }
+  double limit() const { return limit_; }
   // The bytes the list holds, used or not.
   size_t bytesReserved() const {
     return corners_.capacity() * sizeof(Corners) + textures_.capacity() * sizeof(Textures);
   }
-  Face operator[](size_t i) const {
+  // Face i as added, bit for bit.
+  Face face(size_t i) const {
     const Corners& k = corners_[i];
     Face f{k.a, k.b, k.c, {}, {}, {}, k.m};
     if (textured_) {
@@ -274,9 +304,12 @@ class FaceList {
   std::vector<Corners> corners_;
   std::vector<Textures> textures_;  // empty, or one entry per face
   bool textured_ = false;
+  // No edge is longer than infinity: faces given as pieces stay whole.
+  double limit_ = std::numeric_limits<double>::infinity();
+  size_t pieces_ = 0;
 };
 static_assert(sizeof(FaceList::Corners) == 80 && sizeof(FaceList::Textures) == 48,
-              "subdivided faces must stay compact");
+              "the faces that stand for their pieces must stay compact");
 
 // One material of the MTL file.
 struct MtlMaterial {
@@ -425,7 +458,7 @@ struct RunContext {
   // ---- voxel analysis state ----
   // Inside-test sections of one object ("planeArr" entry). A section is the
   // cut of the object's imported faces by the plane z = level: segments
-  // {w, v, y1, y2} on the line x = w*y + v from height y1 to y2. Sections are
+  // {x1, y1, x2, y2} between two end points in that plane. Sections are
   // found by their exact level; a section without segments is kept too, so a
   // height is cut once. The cache may be dropped at any time (a section is
   // rebuilt identically); `levels` counts every cut made.
@@ -440,10 +473,9 @@ struct RunContext {
     // (built on the first cut; faces must not change afterwards).
     bool indexed = false;
     double zLo = 0, zHi = 0, zStep = 0;  // heights the buckets cover, bucket width
-    double zReach = 0;                   // beyond +-zReach every face is cut
     std::vector<uint32_t> bucketStart;      // CSR offsets into bucketFaces
     std::vector<uint32_t> bucketFaces;      // face indices, ascending per bucket
-    std::vector<uint32_t> anyHeightFaces;   // faces tested at every height
+    std::vector<uint32_t> anyHeightFaces;   // faces visited at every height (not finite)
   };
   std::vector<ObjectSlices> planeArr;
   int64_t sliceSegments = 0;  // segments held by planeArr, for its budget

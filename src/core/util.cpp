@@ -1,5 +1,6 @@
 #include "core/util.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -226,25 +227,36 @@ std::vector<std::string_view> splitAt(std::string_view s, std::string_view sep) 
   return out;
 }
 
-double parseDecimal(std::string_view field) {
+std::vector<std::string_view> splitAtBlankRuns(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t at = s.find_first_not_of(" \t");
+  while (at != std::string_view::npos) {
+    const size_t end = std::min(s.find_first_of(" \t", at), s.size());
+    out.push_back(s.substr(at, end - at));
+    at = s.find_first_not_of(" \t", end);
+  }
+  return out;
+}
+
+std::optional<double> decimalField(std::string_view field) {
   std::string_view t = field;
   // A leading plus sign is a sign like any other.
   if (!t.empty() && t[0] == '+') {
     t.remove_prefix(1);
-    if (t.empty() || t[0] == '-' || t[0] == '+') return 0;
+    if (t.empty() || t[0] == '-' || t[0] == '+') return std::nullopt;
   }
-  if (t.empty()) return 0;
+  if (t.empty()) return std::nullopt;
   double v = 0;
   const char* end = t.data() + t.size();
   const auto r = std::from_chars(t.data(), end, v);
-  if (r.ptr != end) return 0;
+  if (r.ptr != end) return std::nullopt;
   if (r.ec == std::errc::result_out_of_range) {
     // Too large gives infinity (the readers then refuse the model), too
     // small 0; strtod tells which.
     const std::string copy(t);
     return std::strtod(copy.c_str(), nullptr);
   }
-  if (r.ec != std::errc()) return 0;
+  if (r.ec != std::errc()) return std::nullopt;
   return v;
 }
 

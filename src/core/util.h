@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -118,9 +119,14 @@ std::string_view trimBlanks(std::string_view s);
 // The fields between the separators: two separators in a row make an empty
 // field, and a text without one is one field.
 std::vector<std::string_view> splitAt(std::string_view s, std::string_view sep);
-// A decimal number filling the whole field, with an optional sign; anything
-// else reads as 0. Too large reads as infinity, too small as 0.
-double parseDecimal(std::string_view field);
+// The fields between runs of blanks and tabs: no field is empty, and blanks
+// or tabs at the ends make none.
+std::vector<std::string_view> splitAtBlankRuns(std::string_view s);
+// A decimal number filling the whole field, with an optional sign; no value
+// for anything else. Too large reads as infinity, too small as 0.
+std::optional<double> decimalField(std::string_view field);
+// decimalField, with 0 for a field that is no number.
+inline double parseDecimal(std::string_view field) { return decimalField(field).value_or(0); }
 // The fields of an OBJ line: tabs become blanks, literal backslash-n pairs
 // vanish, the ends are trimmed and runs of blanks shrink in three
 // left-to-right passes (so up to ten blanks become one) before the split at

@@ -52,9 +52,18 @@ void sizeModel(RunContext& ctx) {
   else
     ctx.univScale = s.desiredMaxDimension / std::max(X, Z);
   const double R = static_cast<double>(roundHalfAway(2 / ctx.univScale));
-  ctx.studOffsetI = (X - std::floor(X)) * 0.5 + R;
-  ctx.studOffsetJ = (Y - std::floor(Y)) * 0.5 + R;
-  ctx.studOffsetK = (Z - std::floor(Z)) * 0.5 + R;
+  // An extent a hair below a whole number is that number. Its fractional
+  // part would otherwise be almost 1 where a hair above gives almost 0, and
+  // rounding noise in the import (the tilt, the pre-scale) would move the
+  // whole model by half a unit: an STL and an OBJ of one cube would differ.
+  const double unitsTolerance = kBorderSnap / ctx.univScale;
+  auto fraction = [&](double e) {
+    const double f = e - std::floor(e);
+    return 1 - f <= unitsTolerance ? 0.0 : f;
+  };
+  ctx.studOffsetI = fraction(X) * 0.5 + R;
+  ctx.studOffsetJ = fraction(Y) * 0.5 + R;
+  ctx.studOffsetK = fraction(Z) * 0.5 + R;
   ctx.domx = roundHalfAway(static_cast<double>(ctx.domx) * ctx.univScale) + 4;
   ctx.domy = roundHalfAway(static_cast<double>(ctx.domy) * ctx.univScale) + 4;
   ctx.domz = roundHalfAway(static_cast<double>(ctx.domz) * ctx.univScale) + 4;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/util.h"
 #include "estimator/estimator.h"
@@ -96,29 +97,40 @@ uint32_t le32(const std::string& d, size_t at) {
          static_cast<uint32_t>(static_cast<unsigned char>(d[at + 3])) << 24;
 }
 
+[[noreturn]] void notANumber(const std::string& path, size_t lineNo, size_t axis) {
+  throw EstimateError(qn::vf("model file %v, line %v: the %v coordinate of a vertex line is not a number", path, lineNo,
+                             std::string(1, "xyz"[axis])));
+}
+
+// Indented vertex lines are the common form, so blanks and tabs may come
+// before the keyword; a blank, a tab or the line end must follow it.
+bool isStlVertexLine(std::string_view line) {
+  const size_t b = line.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return false;
+  line.remove_prefix(b);
+  return line.starts_with("vertex") && (line.size() == 6 || line[6] == ' ' || line[6] == '\t');
+}
+
 void readAsciiStl(const std::string& path, const std::string& data, std::vector<Vertex>& vertices) {
   size_t start = 0, lineNo = 0;
-  std::string noTabs;
   while (start <= data.size()) {
     size_t nl = data.find('\n', start);
     if (nl == std::string::npos) nl = data.size();
-    std::string_view line = std::string_view(data).substr(start, nl - start);
+    std::string_view line = dropCarriageReturn(std::string_view(data).substr(start, nl - start));
     start = nl + 1;
     ++lineNo;
-    // Tabs are removed wherever they stand, as the format's reader always did.
-    if (line.find('\t') != std::string_view::npos) {
-      noTabs.clear();
-      for (char c : line)
-        if (c != '\t') noTabs += c;
-      line = noTabs;
-    }
-    line = dropCarriageReturn(line);
-    // Indented vertex lines are the common form, so leading blanks are allowed.
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    if (!line.starts_with("vertex ")) continue;
-    const auto fields = qn::splitAt(line, " ");
+    if (!isStlVertexLine(line)) continue;
+    // Runs of blanks and tabs separate the fields, as "% f" and column
+    // aligning writers leave them.
+    const auto fields = qn::splitAtBlankRuns(line);
     if (fields.size() < 4) shortVertexLine(path, lineNo);
-    vertices.push_back({qn::parseDecimal(fields[1]), qn::parseDecimal(fields[2]), qn::parseDecimal(fields[3])});
+    Vertex v;
+    for (size_t k = 0; k < 3; ++k) {
+      const std::optional<double> c = qn::decimalField(fields[k + 1]);
+      if (!c) notANumber(path, lineNo, k);
+      v[k] = *c;
+    }
+    vertices.push_back(v);
   }
 }
 

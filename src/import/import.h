@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,9 @@ void loadSingleTexture(RunContext& ctx);
 void parseQNVS(RunContext& ctx);
 // Puts the QNVS records into the upright grid.
 void createQNVSStructure(RunContext& ctx);
-// Subdivides the faces until every edge is short enough.
+// Subdivides the faces until every edge is short enough: keeps each object's
+// faces with the limit and the number of pieces they split into; the readers
+// walk the pieces with forEachPiece.
 void interpolateFaces(RunContext& ctx);
 // Drops the subdivided faces once the surface plating has read them; the
 // imported faces stay for the inside test of the grid fills.
@@ -69,14 +72,74 @@ std::string mtlFileNameFor(const std::string& filePath);
 
 // ---- subdivision ----
 
+namespace split {
+
+inline double edge(const Vertex& p, const Vertex& q) {
+  const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+inline Vertex mid(const Vertex& p, const Vertex& q) { return {(p.x + q.x) * 0.5, (p.y + q.y) * 0.5, (p.z + q.z) * 0.5}; }
+inline TextureCoordinate mid(const TextureCoordinate& p, const TextureCoordinate& q) {
+  return {(p.u + q.u) * 0.5, (p.v + q.v) * 0.5};
+}
+inline bool cornersPass(const Vertex& a, const Vertex& b, const Vertex& c, double limit) {
+  if (edge(a, b) > limit) return false;
+  if (edge(b, c) > limit) return false;
+  return !(edge(a, c) > limit);
+}
+
+}  // namespace split
+
 // True when no edge of f is longer than `limit`.
-bool densityCheck(const Face& f, double limit);
-// Appends the midpoint subdivision of f, split until its pieces pass (to a
-// std::vector<Face> or a FaceList).
+inline bool densityCheck(const Face& f, double limit) { return split::cornersPass(f.a, f.b, f.c, limit); }
+
+// Calls visit(piece) for every piece of the midpoint subdivision of f, split
+// until its pieces pass, depth first: all pieces of the quarter at corner a
+// before any of the quarter at b, then c, then the middle one. f itself is
+// split at least once.
+template <class Visit>
+void splitFace(const Face& f, double limit, Visit&& visit) {
+  const Vertex ab = split::mid(f.a, f.b), bc = split::mid(f.b, f.c), ac = split::mid(f.a, f.c);
+  const TextureCoordinate tab = split::mid(f.ta, f.tb), tbc = split::mid(f.tb, f.tc), tac = split::mid(f.ta, f.tc);
+  const Face f1 = faceC(f.a, ab, ac, f.ta, tab, tac, f.m);
+  const Face f2 = faceC(f.b, bc, ab, f.tb, tbc, tab, f.m);
+  const Face f3 = faceC(f.c, ac, bc, f.tc, tac, tbc, f.m);
+  const Face f4 = faceC(ab, bc, ac, tab, tbc, tac, f.m);
+  // The four pieces are congruent halves: one test speaks for all.
+  if (densityCheck(f1, limit)) {
+    visit(f1);
+    visit(f2);
+    visit(f3);
+    visit(f4);
+    return;
+  }
+  splitFace(f1, limit, visit);
+  splitFace(f2, limit, visit);
+  splitFace(f3, limit, visit);
+  splitFace(f4, limit, visit);
+}
+
+// Appends the midpoint subdivision of f, split until its pieces pass.
 template <class FaceOut>
-void bta(const Face& f, FaceOut& objectFaces, double limit);
-extern template void bta(const Face&, std::vector<Face>&, double);
-extern template void bta(const Face&, FaceList&, double);
+void bta(const Face& f, FaceOut& objectFaces, double limit) {
+  splitFace(f, limit, [&](const Face& piece) { objectFaces.push_back(piece); });
+}
+
+// Calls visit(piece) for every piece of one object's subdivided faces, in the
+// order the subdivision makes them: face by face, a face that passes as it
+// is, else its split. Only the recursion's few faces are held at a time.
+template <class Visit>
+void forEachPiece(const FaceList& faces, Visit&& visit) {
+  const double limit = faces.limit();
+  const size_t n = faces.faceCount();
+  for (size_t i = 0; i < n; ++i) {
+    const Face f = faces.face(i);
+    if (densityCheck(f, limit))
+      visit(f);
+    else
+      splitFace(f, limit, visit);
+  }
+}
 
 // ---- materials, pictures and colour sampling ----
 

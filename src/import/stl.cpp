@@ -2,6 +2,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "import/import.h"
 #include "import/mesh_io.h"
@@ -22,29 +24,43 @@ double readF32(const std::string& d, size_t at) {
   return static_cast<double>(std::bit_cast<float>(readU32(d, at)));
 }
 
+// Whether the line, past blanks and tabs, starts with the keyword "vertex"
+// followed by a blank, a tab or nothing: the cheap test that spares the
+// other lines a split.
+bool isVertexLine(std::string_view line) {
+  const size_t b = line.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return false;
+  line.remove_prefix(b);
+  return meshio::startsWith(line, "vertex") && (line.size() == 6 || line[6] == ' ' || line[6] == '\t');
+}
+
 void readAscii(RunContext& ctx, const std::string& path, const std::string& data, std::vector<Vertex>& vs) {
+  const std::string_view text(data);
   size_t pos = 0;
   int64_t lineNo = 0;
-  while (pos <= data.size()) {
-    size_t nl = data.find('\n', pos);
-    if (nl == std::string::npos) nl = data.size();
+  while (pos <= text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
     ++lineNo;
-    // Tabs vanish wherever they stand; blanks may indent the line; a line
-    // end of CR LF leaves no CR behind.
-    std::string line;
-    line.reserve(nl - pos);
-    for (size_t i = pos; i < nl; ++i)
-      if (data[i] != '\t') line += data[i];
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string_view l(line);
-    l.remove_prefix(std::min(l.find_first_not_of(' '), l.size()));
-    if (meshio::startsWith(l, "vertex ")) {
-      const std::vector<std::string_view> f = splitAt(l, " ");
-      if (f.size() < 4)
-        meshio::fileFatal(ctx, path, vf("line %v: a vertex line needs three coordinates", lineNo));
-      vs.push_back({parseDecimal(f[1]), parseDecimal(f[2]), parseDecimal(f[3])});
-    }
+    std::string_view line = text.substr(pos, nl - pos);
     pos = nl + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!isVertexLine(line)) continue;
+    // Writers pad with runs of blanks ("% f" leaves one before every
+    // positive number) or align with tabs, so any run separates two fields.
+    const std::vector<std::string_view> f = splitAtBlankRuns(line);
+    if (f.size() < 4)
+      meshio::fileFatal(ctx, path, vf("line %v: a vertex line needs three coordinates", lineNo));
+    double c[3];
+    for (size_t k = 0; k < 3; ++k) {
+      const std::optional<double> v = decimalField(f[k + 1]);
+      if (!v)
+        meshio::fileFatal(ctx, path,
+                          vf("line %v: the %v coordinate of a vertex line is not a number", lineNo,
+                             std::string(1, "xyz"[k])));
+      c[k] = *v;
+    }
+    vs.push_back({c[0], c[1], c[2]});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/core.h"
+#include "import/import.h"
 #include "voxel/analysis.h"
 #include "voxel/voxel.h"
 
@@ -10,8 +11,9 @@ namespace qn {
 
 std::array<int64_t, 3> pointVoxel(const RunContext& ctx, double x, double y, double z) {
   const double u = ctx.univScale;
-  const int64_t ix = roundHalfAway((x + ctx.studOffsetI) * u - 0.5);
-  const int64_t iz = roundHalfAway((z + ctx.studOffsetK) * u - 0.5);
+  // A point on a stud border (within the snap) goes to the cell above it.
+  const int64_t ix = roundHalfAway(snapBorder((x + ctx.studOffsetI) * u, kBorderSnap) - 0.5);
+  const int64_t iz = roundHalfAway(snapBorder((z + ctx.studOffsetK) * u, kBorderSnap) - 0.5);
   const int64_t A = roundHalfAway(((y + ctx.studOffsetJ) * u - 0.4) * 2.5);
   const double t = static_cast<double>(A) / 2.5;
   return {oddIndex(ix), roundHalfAway(t + 1 - std::fmod(t, 2.0)), oddIndex(iz)};
@@ -31,8 +33,8 @@ void edgeGenV(RunContext& ctx) {
     const int64_t n = static_cast<int64_t>(o) + 1;
     say(ctx, vf("Scoped 0.00%% of points for object %v", n));
     const int64_t F = static_cast<int64_t>(faces.size());
-    for (int64_t i = 0; i < F; ++i) {
-      const Face f = faces[static_cast<size_t>(i)];
+    int64_t i = 0;
+    forEachPiece(faces, [&](const Face& f) {
       const Vertex g = centroid(f);
       for (const Vertex* p : {&f.a, &f.b, &f.c, &g}) {
         const std::array<int64_t, 3> v = pointVoxel(ctx, p->x, p->y, p->z);
@@ -53,7 +55,8 @@ void edgeGenV(RunContext& ctx) {
         }
       }
       progress(ctx, [&] { return vf("Scoped %v%% of points for object %v", static_cast<double>(i * 10000 / F) / 100, n); });
-    }
+      ++i;
+    });
     say(ctx, vf("Scoped 100.00%% of points for object %v\n", n));
   }
   ctx.solidVoxels += marked;
@@ -73,9 +76,12 @@ void vGen(RunContext& ctx) {
         PointvT& vox = pv.at(mx, my, mz);
         bool in[4];
         if (!landscape) {
-          const double xp = static_cast<double>(mx + 1) / u - I, xm = static_cast<double>(mx - 1) / u - I;
-          const double yp = static_cast<double>(my + 1) / u - J, ym = static_cast<double>(my - 1) / u - J;
-          const double zp = static_cast<double>(mz + 1) / u - K, zm = static_cast<double>(mz - 1) / u - K;
+          // The corners lie on cell borders, where a face of the model may
+          // lie too: each is judged a hair inside its voxel.
+          const double d = kBorderSnap;
+          const double xp = (static_cast<double>(mx + 1) - d) / u - I, xm = (static_cast<double>(mx - 1) + d) / u - I;
+          const double yp = (static_cast<double>(my + 1) - d) / u - J, ym = (static_cast<double>(my - 1) + d) / u - J;
+          const double zp = (static_cast<double>(mz + 1) - d) / u - K, zm = (static_cast<double>(mz - 1) + d) / u - K;
           in[0] = polyAnalyze(ctx, xp, yp, zp);
           in[1] = polyAnalyze(ctx, xm, yp, zm);
           in[2] = polyAnalyze(ctx, xp, ym, zm);

@@ -67,13 +67,15 @@ AxisTable axisTable(const RunContext& ctx, const OrientGrid& grid, int a, int64_
     t.coord[static_cast<size_t>(i)] = in ? c : -1;
     t.flat[static_cast<size_t>(i)] = in ? c * stride : -1;
     const int64_t pos = back == 0 ? i : base - back - i;
+    // The plate's face toward the studs lies on a cell border, where a face
+    // of the model may lie too: it is judged a hair inside the plate.
     double studs;
     if (a != 1)
       studs = static_cast<double>(pos) + 0.5;  // the cell's centre
     else if (back == 0)
-      studs = static_cast<double>(pos) / 2.5 + 0.4;  // the plate's upper face
+      studs = static_cast<double>(pos) / 2.5 + 0.4 - kBorderSnap;  // the plate's upper face
     else
-      studs = static_cast<double>(pos) / 2.5;  // the plate's lower face
+      studs = static_cast<double>(pos) / 2.5 + kBorderSnap;  // the plate's lower face
     t.model[static_cast<size_t>(i)] = studs / u - offset;
   }
   return t;

@@ -15,78 +15,52 @@ namespace {
 // the cache starts over, which changes no answer.
 constexpr int64_t kSliceSegmentBudget = int64_t{1} << 20;
 
-// Face buckets. A face can only add a segment to a cut whose height lies
-// within its own height range; rounding can blur that edge by a tiny part of
-// the model's size, never by the margins below. Faces whose normal has almost
-// no z component (or whose coordinates are not finite) are cut at every
-// height, as is every face when the height lies far outside the model.
-constexpr double kSteepRatio = 1e-8;  // |nz| below this times the longest edge squared
-constexpr double kMarginRatio = 1e-4;  // extra height margin, times the model's size
-constexpr double kReachRatio = 4.0;    // heights beyond this times the size: cut every face
 constexpr size_t kMaxBuckets = 4096;
 
-struct Vec {
-  double x, y, z;
-};
-inline Vec sub(const Vertex& p, const Vertex& q) { return {p.x - q.x, p.y - q.y, p.z - q.z}; }
+// Corners of a face ordered so that every edge is computed from the same end
+// whichever face holds it: lower height first, then lower x, then lower y.
+bool before(const Vertex& p, const Vertex& q) {
+  if (p.z != q.z) return p.z < q.z;
+  if (p.x != q.x) return p.x < q.x;
+  return p.y < q.y;
+}
 
-// The cut of one face by z = pz: appends {w, v, h1, h2} when exactly two edges
-// cross. The arithmetic is the section rule as it stands, unguarded: a
-// division by zero gives infinities or NaN, which never count as a crossing.
+// The cut of one face by the plane z = pz, by the half-open rule: a corner
+// counts as above the plane only when strictly above it, so every edge either
+// crosses or not, a triangle crosses with exactly two edges or none, and a
+// corner lying on the plane belongs to the faces that rise from it. The
+// crossing point of an edge is computed from its lower end, so the two faces
+// sharing the edge give the same point to the last bit and the section's
+// outline closes exactly. The segment is kept as its two end points
+// {x1, y1, x2, y2}.
 void cutFace(const Face& f, double pz, std::vector<std::array<double, 4>>& out) {
-  const Vertex& a = f.a;
-  const Vertex& b = f.b;
-  const Vertex& c = f.c;
-  const Vec E[3] = {sub(a, b), sub(a, c), sub(b, c)};
-  const Vertex* B[3] = {&a, &c, &b};
-  const Vertex* S[3] = {&a, &a, &b};
-  const Vertex* T[3] = {&b, &c, &c};
-  const Vec& E1 = E[0];
-  const Vec& E2 = E[1];
-  const double nx = E1.y * E2.z - E1.z * E2.y;
-  const double ny = E1.z * E2.x - E1.x * E2.z;
-  const double nz = E1.x * E2.y - E1.y * E2.x;
-  const double d = nx * a.x + ny * a.y + nz * a.z;
-  const double w = -ny / nx;
-  const double v = (d - nz * pz) / nx;
-  int crossings = 0;
-  double h[3] = {0, 0, 0};
+  const Vertex* c[3] = {&f.a, &f.b, &f.c};
+  double px[2], py[2];
+  int n = 0;
   for (int k = 0; k < 3; ++k) {
-    const Vec& e = E[k];
-    const Vertex& base = *B[k];
-    const double t = (base.x - base.y * w - v) / (w * e.y - e.x);
-    const double tS = (S[k]->x - base.x) / e.x;
-    const double tT = (T[k]->x - base.x) / e.x;
-    if ((tT <= t && t <= tS) || (tS <= t && t <= tT)) h[crossings++] = base.y + t * e.y;
+    const Vertex* s = c[k];
+    const Vertex* t = c[(k + 1) % 3];
+    if ((s->z > pz) == (t->z > pz)) continue;
+    if (before(*t, *s)) std::swap(s, t);
+    const double r = (pz - s->z) / (t->z - s->z);
+    px[n] = s->x + (t->x - s->x) * r;
+    py[n] = s->y + (t->y - s->y) * r;
+    ++n;
   }
-  if (crossings == 2) out.push_back({w, v, h[0], h[1]});
+  // A corner touching the plane from above gives a point, not a segment.
+  if (n == 2 && (px[0] != px[1] || py[0] != py[1])) out.push_back({px[0], py[0], px[1], py[1]});
 }
-
-// Whether a face can add a segment at all: with no x component in its normal
-// every cut of it is undefined and adds nothing.
-bool cutsAnything(const Face& f) {
-  const Vec E1 = sub(f.a, f.b);
-  const Vec E2 = sub(f.a, f.c);
-  return E1.y * E2.z - E1.z * E2.y != 0;
-}
-
-double l1(const Vec& e) { return std::abs(e.x) + std::abs(e.y) + std::abs(e.z); }
 
 bool finite(const Vertex& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// Face buckets by height: a face can only be cut within its own height
+// range, so a cut visits the faces of one bucket. Faces whose corners are not
+// finite are visited at every height (they never cross anyway).
 void buildBuckets(RunContext::ObjectSlices& os, const std::vector<Face>& faces) {
   os.indexed = true;
   os.bucketStart.clear();
   os.bucketFaces.clear();
   os.anyHeightFaces.clear();
-  double size = 0;
-  for (const Face& f : faces)
-    for (const Vertex* p : {&f.a, &f.b, &f.c})
-      if (finite(*p)) size = std::max({size, std::abs(p->x), std::abs(p->y), std::abs(p->z)});
-  const double margin = kMarginRatio * size;
-  os.zReach = kReachRatio * size;
-  // Height range each bucketed face can reach; faces cut at every height go
-  // to their own list.
   struct Span {
     uint32_t face;
     double lo, hi;
@@ -97,23 +71,15 @@ void buildBuckets(RunContext::ObjectSlices& os, const std::vector<Face>& faces) 
   bool any = false;
   for (size_t i = 0; i < faces.size(); ++i) {
     const Face& f = faces[i];
-    if (!cutsAnything(f)) continue;
     const uint32_t idx = static_cast<uint32_t>(i);
-    if (!finite(f.a) || !finite(f.b) || !finite(f.c) || size == 0) {
-      os.anyHeightFaces.push_back(idx);
-      continue;
-    }
-    const Vec E1 = sub(f.a, f.b), E2 = sub(f.a, f.c), E3 = sub(f.b, f.c);
-    const double nz = E1.x * E2.y - E1.y * E2.x;
-    const double longest = std::max({l1(E1), l1(E2), l1(E3)});
-    if (!(std::abs(nz) >= kSteepRatio * longest * longest)) {
+    if (!finite(f.a) || !finite(f.b) || !finite(f.c)) {
       os.anyHeightFaces.push_back(idx);
       continue;
     }
     const double zmin = std::min({f.a.z, f.b.z, f.c.z});
     const double zmax = std::max({f.a.z, f.b.z, f.c.z});
-    const double reach = (zmax - zmin) + margin;
-    Span s{idx, zmin - reach, zmax + reach};
+    if (!(zmin < zmax)) continue;  // lies in one cut plane: never crosses one
+    Span s{idx, zmin, zmax};
     if (!any || s.lo < lo) lo = s.lo;
     if (!any || s.hi > hi) hi = s.hi;
     any = true;
@@ -121,6 +87,7 @@ void buildBuckets(RunContext::ObjectSlices& os, const std::vector<Face>& faces) 
   }
   if (!any) {
     os.zLo = 0;
+    os.zHi = 0;
     os.zStep = 0;
     os.bucketStart.assign(1, 0);
     return;
@@ -147,13 +114,9 @@ void buildBuckets(RunContext::ObjectSlices& os, const std::vector<Face>& faces) 
     for (size_t k = bucketOf(s.lo), e = bucketOf(s.hi); k <= e; ++k) os.bucketFaces[fill[k]++] = s.face;
 }
 
-// The faces that may reach height pz, in face order, or all faces.
+// The faces that may be cut at height pz, in face order.
 template <class Fn>
 void forFacesAt(const RunContext::ObjectSlices& os, const std::vector<Face>& faces, double pz, Fn fn) {
-  if (!(std::abs(pz) <= os.zReach)) {
-    for (const Face& f : faces) fn(f);
-    return;
-  }
   const uint32_t* a = os.anyHeightFaces.data();
   const uint32_t* aEnd = a + os.anyHeightFaces.size();
   const uint32_t* b = nullptr;
@@ -182,21 +145,30 @@ void ensureObjects(RunContext& ctx) {
 
 double levelKey(double z) { return z + 0.0; }  // -0 and +0 compare equal
 
-// The three-ray count on one section.
+// Whether the ray from (x, y) in direction (dx, dy) crosses the segment, by
+// the half-open rule across the ray: an end point counts as beside the ray
+// only when strictly to its left, so a ray through the common end of two
+// segments counts one of them when they lie on both sides of it and none or
+// both when they lie on one side, and a segment along the ray never counts.
+// The crossing must lie ahead of the point or at it.
+inline bool crosses(const std::array<double, 4>& s, double x, double y, double dx, double dy) {
+  const double ax = s[0] - x, ay = s[1] - y, bx = s[2] - x, by = s[3] - y;
+  const double sa = dx * ay - dy * ax;
+  const double sb = dx * by - dy * bx;
+  if ((sa > 0) == (sb > 0)) return false;
+  const double r = sa / (sa - sb);
+  const double ahead = (dx * ax + dy * ay) + (dx * (bx - ax) + dy * (by - ay)) * r;
+  return ahead >= 0;
+}
+
+// The three-ray count on one section: all three rays must cross an odd
+// number of segments.
 bool inside(const RunContext::Plane& sec, double x, double y) {
   int64_t c1 = 0, c2 = 0, c3 = 0;
   for (const auto& s : sec.p) {
-    const double w = s[0], v = s[1], y1 = s[2], y2 = s[3];
-    const double num = x - y * w - v;
-    const double m1 = num / (w - 1);
-    const double m2 = num / (w + 1);
-    const double m3 = num / (-w);
-    const double f1 = y + m1;
-    const double f2 = y + m2;
-    const double f3 = y - m3;
-    c1 += m1 >= 0 && ((f1 <= y1 && f1 >= y2) || (f1 <= y2 && f1 >= y1));
-    c2 += m2 >= 0 && ((f2 <= y1 && f2 >= y2) || (f2 <= y2 && f2 >= y1));
-    c3 += m3 >= 0 && ((f3 <= y1 && f3 >= y2) || (f3 <= y2 && f3 >= y1));
+    c1 += crosses(s, x, y, 1, 1);
+    c2 += crosses(s, x, y, -1, 1);
+    c3 += crosses(s, x, y, 0, -1);
   }
   return (c1 & 1) && (c2 & 1) && (c3 & 1);
 }

@@ -2,6 +2,7 @@
 // 1 x 1 plate or tile placeholder into its cell of the grid whose stud
 // direction its voxel has.
 #include "core/core.h"
+#include "import/import.h"
 #include "voxel/analysis.h"
 #include "voxel/voxel.h"
 
@@ -18,9 +19,14 @@ std::array<int64_t, 3> cornerCell(const RunContext& ctx, int g, int64_t L0, int6
   const double u = ctx.univScale;
   const double X = (x + ctx.studOffsetI) * u, Y = (y + ctx.studOffsetJ) * u, Z = (z + ctx.studOffsetK) * u;
   const double a = (ctx.settings.landscape && g != 5) ? 0.0 : 0.5;
-  const int64_t sx = intRound(X - 0.5), sy = intRound(Y - 0.5), sz = intRound(Z - 0.5);
-  const int64_t px = intRound((X - 0.4) * 2.5 + a), py = intRound((Y - 0.4) * 2.5 + a),
-                pz = intRound((Z - 0.4) * 2.5 + a);
+  // A corner on a cell border (within the snap) goes to the cell above it.
+  auto stud = [](double S) { return intRound(snapBorder(S, kBorderSnap) - 0.5); };
+  auto plate = [a](double S) {
+    const double P = S * 2.5, r = std::round(P);
+    return std::abs(P - r) <= 2.5 * kBorderSnap ? intRound(r - 1 + a) : intRound((S - 0.4) * 2.5 + a);
+  };
+  const int64_t sx = stud(X), sy = stud(Y), sz = stud(Z);
+  const int64_t px = plate(X), py = plate(Y), pz = plate(Z);
   switch (g) {
     case 1: return {L0 - kTo - 1 - sx, pz, sy};
     case 2: return {L0 - kTo - sz, L1 - kTo - 1 - px, sy};
@@ -48,8 +54,8 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
     const int64_t n = static_cast<int64_t>(o) + 1;
     say(ctx, line("0.00", n, ""));
     const int64_t N = static_cast<int64_t>(faces.size());
-    for (int64_t j = 0; j < N; ++j) {
-      const Face f = faces[static_cast<size_t>(j)];
+    int64_t j = 0;
+    forEachPiece(faces, [&](const Face& f) {
       const Vertex* corners[3] = {&f.a, &f.b, &f.c};
       const TextureCoordinate* tcs[3] = {&f.ta, &f.tb, &f.tc};
       for (int k = 0; k < 3; ++k) {
@@ -69,7 +75,8 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
         colourPlated(ctx, cell, ctx.faceMaterialNames.at(f.m), *tcs[k]);
       }
       progress(ctx, [&] { return line(fmtV(static_cast<double>(j * 10000 / N) / 100), n, ""); });
-    }
+      ++j;
+    });
     say(ctx, line("100.00", n, "\n"));
   }
 }

@@ -110,6 +110,30 @@ TEST(Sizing, WorkedExamples) {
   }
 }
 
+// An extent a hair below a whole number counts as that number, so that the
+// rounding noise of the import cannot move the model by half a unit: 199.99998
+// and 200.00002 (a cube read from an OBJ and from an STL) give the same
+// offsets to within the noise. Further below, the fraction counts as it is.
+TEST(Sizing, ExtentAHairBelowAWholeNumber) {
+  std::ostringstream out, err;
+  struct Case {
+    double extent;
+    double offset;
+  };
+  // Scale 10 / 200 = 0.05 stud per unit: R = 40, and the snap reaches
+  // 1e-5 / 0.05 = 2e-4 units below a whole number.
+  for (const Case& c : std::vector<Case>{{199.99998, 40}, {200.00002, 40.00001}, {200, 40},
+                                         {199.9997, 40 + 0.9997 * 0.5}, {199.5, 40.25}}) {
+    RunContext ctx(out, err);
+    ctx.settings.desiredMaxDimension = 11;
+    ctx.maxDim = {{c.extent, c.extent, c.extent}};
+    sizeModel(ctx);
+    EXPECT_NEAR(ctx.studOffsetI, c.offset, 1e-9) << c.extent;
+    EXPECT_NEAR(ctx.studOffsetJ, c.offset, 1e-9) << c.extent;
+    EXPECT_NEAR(ctx.studOffsetK, c.offset, 1e-9) << c.extent;
+  }
+}
+
 TEST(Sizing, HeightObjScaleAndLandscapeVariants) {
   std::ostringstream out, err;
   struct Case {

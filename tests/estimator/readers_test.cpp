@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "core/util.h"
 #include "estimator/estimator.h"
@@ -87,6 +90,30 @@ TEST(QneFields, DecimalNumbersOnly) {
   EXPECT_EQ(qn::parseDecimal("1e999"), HUGE_VAL);
   EXPECT_EQ(qn::parseDecimal("-1e999"), -HUGE_VAL);
   EXPECT_TRUE(std::isnan(qn::parseDecimal("nan")));
+  // The strict form tells a field that is no number from a written 0.
+  EXPECT_EQ(qn::decimalField("0"), 0.0);
+  EXPECT_EQ(qn::decimalField("-0.000000"), 0.0);
+  EXPECT_EQ(qn::decimalField("1e-999"), 0.0);
+  EXPECT_EQ(qn::decimalField("1e999"), HUGE_VAL);
+  for (const char* text : {"", "+", "abc", "1,5", "+-1", "2x", "1.5\r", " 1"})
+    EXPECT_EQ(qn::decimalField(text), std::nullopt) << text;
+}
+
+TEST(QneFields, SplitAtRunsOfBlanksAndTabs) {
+  using Fields = std::vector<std::string_view>;
+  struct Case {
+    const char* text;
+    Fields fields;
+  } cases[] = {
+      {"vertex 1 2 3", {"vertex", "1", "2", "3"}},
+      {"   vertex  5.000000 -5.000000  5.000000", {"vertex", "5.000000", "-5.000000", "5.000000"}},
+      {"\tvertex\t\t1 \t 2\t3 \t", {"vertex", "1", "2", "3"}},
+      {"a", {"a"}},
+      {"", {}},
+      {" \t  ", {}},
+      {"1\r 2", {"1\r", "2"}},  // only blanks and tabs separate
+  };
+  for (const Case& c : cases) EXPECT_EQ(qn::splitAtBlankRuns(c.text), c.fields) << c.text;
 }
 
 TEST(QneStl, AsciiAndBinaryGiveTheSameModel) {
@@ -131,16 +158,24 @@ TEST(QneStl, AsciiVertexFields) {
     const char* line;
     Vertex v;
   } cases[] = {
-      {"vertex 1 2 3", {1, 2, 3}},  {"vertex 1  2 3", {1, 0, 2}},  // fields are split at single blanks
-      {"vertex 1 2 3 ", {1, 2, 3}}, {"vertex 1 2 3 9", {1, 2, 3}},
-      {"vertex 1 x 3", {1, 0, 3}},  {"vertex 1\t2 3 4", {12, 3, 4}},  // tabs are removed, not turned into blanks
+      {"vertex 1 2 3", {1, 2, 3}},
+      {"vertex 1  2 3", {1, 2, 3}},  // runs of blanks and tabs separate the fields
+      {"vertex 1 2 3 ", {1, 2, 3}},
+      {"vertex 1 2 3 9", {1, 2, 3}},  // further fields are not read
+      {"vertex 1\t2 3 4", {1, 2, 3}},
+      {"vertex\t1\t2\t3", {1, 2, 3}},
+      {" \t vertex \t 1 \t\t 2   3  \t", {1, 2, 3}},
+      {"      vertex  1.500000 -2.000000  3.000000", {1.5, -2, 3}},  // C's "% f"
+      {"vertex -1.5  +2.25e1   -3", {-1.5, 22.5, -3}},
   };
   for (const Case& c : cases) {
-    // A second vertex at the origin makes the normalised first vertex read v + 1.
+    // Beside a vertex at the origin the normalised vertex reads v - min(v, 0) + 1.
     dir.write("v.stl", std::string("solid t\nvertex 0 0 0\n") + c.line + "\nendsolid t\n");
     const ModelRead r = stlParseT(dir.file("v.stl"));
     ASSERT_EQ(r.vertices.size(), 2u) << c.line;
-    EXPECT_EQ(r.vertices[1], (Vertex{c.v[0] + 1, c.v[1] + 1, c.v[2] + 1})) << c.line;
+    Vertex want;
+    for (size_t k = 0; k < 3; ++k) want[k] = c.v[k] - std::min(c.v[k], 0.0) + 1;
+    EXPECT_EQ(r.vertices[1], want) << c.line;
   }
 }
 
@@ -152,11 +187,18 @@ TEST(QneStl, BadFiles) {
   dir.write("zero.stl", binaryStl({}));
   dir.write("novertex.stl", "solid t\nfacet normal 0 0 1\nendfacet\nendsolid t\n");
   dir.write("fewfields.stl", "solid t\nvertex 0 0 0\nvertex 1 2\nendsolid t\n");
+  // Two numbers padded to four fields at single blanks are still two numbers.
+  dir.write("padded.stl", "solid t\n  vertex  0  0  0\n  vertex  1  2  \nendsolid t\n");
+  dir.write("tabbed.stl", "solid t\n\tvertex\t1\t\t2\t\r\nendsolid t\n");
+  dir.write("bare.stl", "solid t\nvertex 0 0 0\nvertex\nendsolid t\n");
+  dir.write("word.stl", "solid t\nvertex 0 0 0\nvertex 1 x 3\nendsolid t\n");
+  dir.write("comma.stl", "solid t\nvertex 0 0 0\nvertex 0 0 0\nvertex  1,5  2  3\nendsolid t\n");
   // "solid" without a blank is read as binary: its text bytes make no sense as a count.
   dir.write("solidnoblank.stl", "solid\n" + std::string(200, 'x'));
   // A binary file with a "solid " header and trailing bytes falls to the text reader.
   dir.write("solidtail.stl", binaryStl(kTwoTris, "solid x") + "extra");
   dir.write("huge.stl", "solid t\nvertex 0 0 0\nvertex 1e999 0 0\nendsolid t\n");
+  dir.write("nan.stl", "solid t\nvertex 0 0 0\n\tvertex\t0  nan  0\nendsolid t\n");
   struct Case {
     const char* name;
     const char* message;
@@ -167,9 +209,15 @@ TEST(QneStl, BadFiles) {
       {"zero.stl", "holds no vertex"},
       {"novertex.stl", "holds no vertex"},
       {"fewfields.stl", "line 3: vertex line with fewer than three coordinates"},
+      {"padded.stl", "line 3: vertex line with fewer than three coordinates"},
+      {"tabbed.stl", "line 2: vertex line with fewer than three coordinates"},
+      {"bare.stl", "line 3: vertex line with fewer than three coordinates"},
+      {"word.stl", "line 3: the y coordinate of a vertex line is not a number"},
+      {"comma.stl", "line 4: the x coordinate of a vertex line is not a number"},
       {"solidnoblank.stl", "too short for its"},
       {"solidtail.stl", "holds no vertex"},
       {"huge.stl", "a coordinate is not a finite number"},
+      {"nan.stl", "a coordinate is not a finite number"},
       {"missing.stl", "cannot read model file"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,10 @@
 // The STL reader: both encodings, detection, whitespace, bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "core/util.h"
 #include "import/import.h"
 #include "mesh_test_util.h"
 #include "support.h"
@@ -110,17 +114,65 @@ TEST(MeshStl, GroupsOfThreeVerticesMakeFaces) {
   for (int i = 0; i < 7; ++i) s += "vertex " + std::to_string(i) + " " + std::to_string(i * i) + " 1\n";
   s += "endsolid x\n";
   d.write("seven.stl", s);
-  // Two blanks make an empty field, which reads as 0 and shifts the rest.
-  d.write("gap.stl", "solid x\nvertex 1  2 3\nvertex 4 5 6\nvertex 0 0 0\n");
-  Ctx c, g;
+  Ctx c;
   EXPECT_EQ(readStl(c, d.file("seven.stl")).faces[0].size(), 2u);
-  g.ctx.settings.landscape = true;
-  const qn::MeshRead r = readStl(g, d.file("gap.stl"));
-  ASSERT_EQ(r.faces[0].size(), 1u);
-  // "vertex 1  2 3" is (1, 0, 2): (2, 0, 1) after the exchange; the
-  // extents 6, 5, 4 give the factor 50.
-  EXPECT_EQ(r.faces[0][0].a.x, 2 * 50);
-  EXPECT_EQ(r.faces[0][0].a.y, 0);
+}
+
+// kTwo as an ASCII STL whose vertex lines `vertexLine` lays out from the
+// three coordinates.
+template <class F>
+std::string layoutStl(F vertexLine, const std::string& eol = "\n") {
+  std::string o = "solid test" + eol;
+  for (const Tri& t : kTwo) {
+    o += "  facet normal 0 0 0" + eol + "    outer loop" + eol;
+    for (int k = 0; k < 3; ++k) o += vertexLine(t.v[3 * k], t.v[3 * k + 1], t.v[3 * k + 2]) + eol;
+    o += "    endloop" + eol + "  endfacet" + eol;
+  }
+  return o + "endsolid test" + eol;
+}
+
+// C's "% f": six decimals, and a blank where a positive number has no sign.
+std::string spaceF(double v) { return (v < 0 ? "" : " ") + qn::fmtFixed(v, 6); }
+
+TEST(MeshStl, RunsOfBlanksAndTabsSeparateVertexFields) {
+  using qn::fmtV;
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"spacef.stl", layoutStl([](float x, float y, float z) {
+         return "      vertex " + spaceF(x) + " " + spaceF(y) + " " + spaceF(z);
+       })},
+      {"wide.stl", layoutStl([](float x, float y, float z) {
+         return "vertex   " + fmtV(x) + "    " + fmtV(y) + "  " + fmtV(z) + "   ";
+       })},
+      {"tabs.stl", layoutStl([](float x, float y, float z) {
+         return "\tvertex\t" + fmtV(x) + "\t\t" + fmtV(y) + "\t" + fmtV(z);
+       })},
+      {"mixed.stl", layoutStl([](float x, float y, float z) {
+         return " \t vertex \t " + fmtV(x) + "\t " + fmtV(y) + " \t" + fmtV(z) + " \t";
+       })},
+      {"crlf.stl", layoutStl([](float x, float y, float z) {
+         return "   vertex " + spaceF(x) + " " + spaceF(y) + " " + spaceF(z) + "  ";
+       }, "\r\n")},
+      // A fourth number, as some writers add, is not read.
+      {"extra.stl", layoutStl([](float x, float y, float z) {
+         return "vertex  " + fmtV(x) + "  " + fmtV(y) + "  " + fmtV(z) + "  1";
+       })},
+  };
+  qntest::TempDir d;
+  d.write("single.stl", meshtest::asciiStl(kTwo));
+  Ctx c0;
+  const qn::MeshRead single = readStl(c0, d.file("single.stl"));
+  ASSERT_EQ(single.faces[0].size(), 2u);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name + ("\n" + k.text));
+    d.write(k.name, k.text);
+    Ctx c;
+    const qn::MeshRead r = readStl(c, d.file(k.name));
+    expectSameFaces(single, r);
+    EXPECT_EQ(c.ctx.utilityScale, c0.ctx.utilityScale);
+  }
 }
 
 TEST(MeshStl, BadFilesStopTheRunNamingTheFile) {
@@ -129,6 +181,13 @@ TEST(MeshStl, BadFilesStopTheRunNamingTheFile) {
   d.write("short.stl", meshtest::binaryStl(kTwo, "bin", 3));  // says 3, holds 2
   d.write("header.stl", std::string(60, 'x'));
   d.write("two.stl", "solid x\nvertex 1 2\n");
+  // Two numbers padded out to four fields are still two numbers.
+  d.write("twopadded.stl", "solid x\n  facet normal 0 0 1\n    vertex  1  2  \n");
+  d.write("twotabs.stl", "solid x\nvertex 0 0 0\n\tvertex\t1\t\t2\t\r\n");
+  d.write("bare.stl", "solid x\nvertex 0 0 0\nvertex 0 0 0\n  vertex\n");
+  d.write("word.stl", "solid x\nvertex 0 0 0\nvertex  1.0 x  3.0\n");
+  d.write("comma.stl", "solid x\nvertex 1,5 2 3\n");
+  d.write("glued.stl", "solid x\nvertex 0 0 0\nvertex 0 0 0\nvertex 1 2 3x\n");
   struct Case {
     std::string file, needle;
   } cases[] = {
@@ -137,14 +196,164 @@ TEST(MeshStl, BadFilesStopTheRunNamingTheFile) {
       {"header.stl", "shorter than its 84-byte header"},
       {"short.stl", "too short for its 3 triangles"},
       {"two.stl", "line 2: a vertex line needs three coordinates"},
+      {"twopadded.stl", "line 3: a vertex line needs three coordinates"},
+      {"twotabs.stl", "line 3: a vertex line needs three coordinates"},
+      {"bare.stl", "line 4: a vertex line needs three coordinates"},
+      {"word.stl", "line 3: the y coordinate of a vertex line is not a number"},
+      {"comma.stl", "line 2: the x coordinate of a vertex line is not a number"},
+      {"glued.stl", "line 4: the z coordinate of a vertex line is not a number"},
   };
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.file);
     Ctx c;
     const std::string path = d.file(k.file);
     const std::string line = meshtest::abortLine([&] { readStl(c, path); });
     EXPECT_NE(line.find(path), std::string::npos) << line;
     EXPECT_NE(line.find(k.needle), std::string::npos) << line;
   }
+}
+
+TEST(MeshStl, PaddedCoordinatesThatAreNoFiniteNumberRefuseTheModel) {
+  qntest::TempDir d;
+  d.write("huge.stl", "solid x\nvertex  0  0  0\nvertex  1e999  0  0\nvertex\t0\t1\t5\n");
+  d.write("nan.stl", "solid x\nvertex  0  0  0\nvertex  1  nan  0\nvertex\t0\t1\t5\n");
+  for (const char* name : {"huge.stl", "nan.stl"}) {
+    SCOPED_TRACE(name);
+    Ctx c;
+    c.ctx.settings.filePath = d.file(name);
+    c.ctx.settings.fileFormat = "stl";
+    const std::string line = meshtest::abortLine([&] { qn::importModel(c.ctx); });
+    EXPECT_NE(line.find(d.file(name) + " holds no usable geometry (a coordinate is not a finite number)"),
+              std::string::npos)
+        << line;
+  }
+}
+
+// ---- whole runs of the generator ----
+
+struct CubeRun {
+  qntest::RunResult r;
+  std::string model;  // the model file without its dated first line
+};
+
+// Runs qn on `content` as the model, in a folder of its own (the model file
+// is named by the time of day), at a size where the cube's faces cut cells.
+CubeRun runCube(const std::string& name, const std::string& content, const std::string& format) {
+  qntest::TempDir d;
+  d.write(name, content);
+  nlohmann::json s = qntest::baseSettings(d.path());
+  s["filepath"] = d.file(name);
+  s["format"] = format;
+  s["base_size"] = 11;
+  s["snot"] = false;
+  s["color"] = false;
+  CubeRun c;
+  c.r = qntest::runProgram(QN_BIN_QN, {s.dump()});
+  const std::string modelFile = qntest::findFile(d.path(), "QuarnelWorking");
+  if (!modelFile.empty()) {
+    const std::string text = qntest::readFile(modelFile);
+    c.model = text.substr(std::min(text.find('\n'), text.size()));
+  }
+  return c;
+}
+
+// The 10-unit cube as an ASCII STL with its vertex lines in `vertexLine`'s layout.
+template <class F>
+std::string cubeStl(F vertexLine, float shift = 0) {
+  std::string o = "solid cube\n";
+  for (const Tri& t : meshtest::cubeTris(10)) {
+    o += "  facet normal 0 0 0\n    outer loop\n";
+    for (int k = 0; k < 3; ++k) o += vertexLine(t.v[3 * k] + shift, t.v[3 * k + 1] + shift, t.v[3 * k + 2] + shift) + "\n";
+    o += "    endloop\n  endfacet\n";
+  }
+  return o + "endsolid cube\n";
+}
+
+// Model files compared line by line: a mismatch names the first differing
+// line and the line counts instead of printing two whole models.
+void expectSameModel(const CubeRun& a, const CubeRun& b, const char* what) {
+  SCOPED_TRACE(what);
+  const std::vector<std::string_view> la = qn::splitAt(a.model, "\n"), lb = qn::splitAt(b.model, "\n");
+  const auto diff = std::mismatch(la.begin(), la.end(), lb.begin(), lb.end());
+  if (diff.first == la.end() && diff.second == lb.end()) return;
+  ADD_FAILURE() << "model files differ at line " << (diff.first - la.begin()) + 1 << " ("
+                << la.size() << " and " << lb.size() << " lines):\n  "
+                << (diff.first == la.end() ? "<end>" : std::string(*diff.first)) << "\n  "
+                << (diff.second == lb.end() ? "<end>" : std::string(*diff.second));
+}
+
+std::string spaceFLine(float x, float y, float z) {
+  return "      vertex " + spaceF(x) + " " + spaceF(y) + " " + spaceF(z);
+}
+
+// The console without what names the file or the moment: the start line,
+// the model path, and the result line's file name and elapsed time.
+std::vector<std::string> consoleShape(const CubeRun& c) {
+  std::vector<std::string> out;
+  for (const std::string& l : c.r.lines()) {
+    if (l.starts_with("Started generation")) continue;
+    if (l.starts_with("3D model: ")) {
+      out.push_back("3D model: <file>");
+    } else if (const size_t dash = l.find(".ldr - "); dash != std::string::npos) {
+      out.push_back(l.substr(dash + 4, l.find("$Time elapsed") - dash - 4));
+    } else {
+      out.push_back(l);
+    }
+  }
+  return out;
+}
+
+void expectFinished(const CubeRun& c) {
+  ASSERT_EQ(c.r.status, 0) << c.r.err;
+  EXPECT_EQ(c.r.err, "");
+  ASSERT_NE(c.model, "");
+}
+
+TEST(MeshStlEndToEnd, PaddedAsciiCubeBuildsWhatTheSingleBlankCubeBuilds) {
+  const CubeRun single = runCube("single.stl", meshtest::asciiStl(meshtest::cubeTris(10)), "stl");
+  // "% f" at 0 and 10 puts two blanks before every number; centred on the
+  // origin the signs mix, and the shift to the origin undoes the offset.
+  const CubeRun padded = runCube("padded.stl", cubeStl(spaceFLine), "stl");
+  const CubeRun centred = runCube("centred.stl", cubeStl(spaceFLine, -5), "stl");
+  for (const CubeRun* c : {&single, &padded, &centred}) expectFinished(*c);
+  expectSameModel(padded, single, "padded ASCII and single-blank ASCII");
+  expectSameModel(centred, single, "padded ASCII with mixed signs and single-blank ASCII");
+  EXPECT_EQ(consoleShape(padded), consoleShape(single));
+  EXPECT_EQ(consoleShape(centred), consoleShape(single));
+}
+
+// The encoding must not change the model: at a size where the faces cut
+// cells, the cube as binary STL, as ASCII STL of either layout and as OBJ
+// builds the same parts.
+TEST(MeshStlEndToEnd, EveryStlEncodingOfTheCubeBuildsWhatTheObjCubeBuilds) {
+  const CubeRun obj = runCube("cube.obj", meshtest::cubeObj(10), "obj");
+  const CubeRun binary = runCube("binary.stl", meshtest::binaryStl(meshtest::cubeTris(10)), "stl");
+  const CubeRun single = runCube("single.stl", meshtest::asciiStl(meshtest::cubeTris(10)), "stl");
+  const CubeRun padded = runCube("padded.stl", cubeStl(spaceFLine), "stl");
+  for (const CubeRun* c : {&obj, &binary, &single, &padded}) expectFinished(*c);
+  expectSameModel(binary, obj, "binary STL and OBJ");
+  expectSameModel(single, obj, "single-blank ASCII and OBJ");
+  expectSameModel(padded, obj, "padded ASCII and OBJ");
+}
+
+TEST(MeshStlEndToEnd, ShortPaddedVertexLineEndsTheRunWithOneErrorLine) {
+  std::string text = cubeStl(spaceFLine);
+  // The fifth vertex line loses its last number: with blanks as padding the
+  // line still has four fields when split at single blanks.
+  size_t at = 0;
+  for (int i = 0; i < 5; ++i) at = text.find("vertex", at) + 1;
+  const size_t eol = text.find('\n', at);
+  text.replace(text.rfind(' ', eol), eol - text.rfind(' ', eol), "  ");
+  const auto lineNo = std::count(text.data(), text.data() + at, '\n') + 1;
+  const CubeRun c = runCube("short.stl", text, "stl");
+  EXPECT_EQ(c.r.status, 1);
+  EXPECT_EQ(std::count(c.r.err.begin(), c.r.err.end(), '\n'), 1) << c.r.err;
+  EXPECT_NE(c.r.err.find("short.stl: line " + std::to_string(lineNo) + ": a vertex line needs three coordinates"),
+            std::string::npos)
+      << c.r.err;
+  EXPECT_EQ(c.model, "");
+  const std::vector<std::string> lines = c.r.lines();
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "FINISHED"), lines.end());
 }
 
 }  // namespace

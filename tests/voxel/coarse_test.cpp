@@ -36,6 +36,10 @@ TEST(CoarseVoxels, PointToVoxel) {
   EXPECT_EQ(pointVoxel(ctx, 1.999, 0, 2)[0], 1);
   EXPECT_EQ(pointVoxel(ctx, 4, 0, 4)[2], 5);
   EXPECT_EQ(pointVoxel(ctx, 3.999, 0, 3.999)[2], 3);
+  // Within a hundred-thousandth of a stud below a border a point counts as on
+  // it (the import's rounding noise); further below it does not.
+  EXPECT_EQ(pointVoxel(ctx, 2 - 5e-6, 0, 4 - 5e-6), (std::array<int64_t, 3>{3, 1, 5}));
+  EXPECT_EQ(pointVoxel(ctx, 2 - 2e-5, 0, 4 - 2e-5), (std::array<int64_t, 3>{1, 1, 3}));
   // Plate coordinate t = 2.5 (y + J) u falls into plate round(t - 1):
   // t = 4.5 is plate 4 (layer 1), t = 5.5 plate 5 (layer 3).
   EXPECT_EQ(pointVoxel(ctx, 1, 4.5 / 2.5, 1)[1], 1);
@@ -126,15 +130,35 @@ TEST(CoarseVoxels, InteriorVoxelsFromTheInsideTest) {
                                                   "Analyzed 100.00% of geometry for SNOT voxels", ""}));
 }
 
-TEST(CoarseVoxels, InteriorCutsEachBoundaryOnce) {
-  // The heights asked are the even voxel boundaries along z.
+TEST(CoarseVoxels, InteriorCutsEachVoxelFaceOnce) {
+  // The heights asked are the voxels' faces along z, each a hair inside its
+  // voxel: mz - 1 + e and mz + 1 - e for mz = 1..11, twelve heights, each
+  // cut once though every voxel of a layer asks it.
   auto r = makeRun();
   RunContext& ctx = r->ctx;
   boxRun(ctx, {1, 1, 1}, {9, 9, 9});
   ctx.levels.assign(1, 0);
   vGen(ctx);
-  // One cut per even boundary 0..12 (mz +- 1 for mz = 1..11): seven heights.
-  EXPECT_EQ(ctx.levels[0], 7);
+  EXPECT_EQ(ctx.levels[0], 12);
+}
+
+// A box whose faces lie exactly on voxel borders: the voxels inside it are
+// full and the ones beside it empty, whatever side the rounding would take.
+TEST(CoarseVoxels, FacesOnVoxelBordersJudgedFromInside) {
+  auto r = makeRun();
+  RunContext& ctx = r->ctx;
+  boxRun(ctx, {2, 2, 2}, {4, 4, 4});
+  vGen(ctx);
+  int inside = 0;
+  for (int64_t x = 1; x < ctx.domx; x += 2)
+    for (int64_t y = 1; y < ctx.domy; y += 2)
+      for (int64_t z = 1; z < ctx.domz; z += 2) {
+        const bool in = x == 3 && y == 3 && z == 3;
+        inside += in;
+        EXPECT_EQ(ctx.pointv.at(x, y, z).s, in ? 1 : 0) << x << " " << y << " " << z;
+        EXPECT_EQ(ctx.pointv.at(x, y, z).full, in) << x << " " << y << " " << z;
+      }
+  EXPECT_EQ(inside, 1);
 }
 
 TEST(CoarseVoxels, LandscapeFillsColumnsDownward) {

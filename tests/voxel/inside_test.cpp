@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 
 #include "voxel/analysis.h"
 #include "voxel_fixtures.h"
@@ -110,10 +111,10 @@ TEST(InsideTest, ClosedMeshesInsideAndOutside) {
   }
 }
 
-// A point exactly on a section segment: the segment counts for all three rays
-// (mu = 0, phi = y); an inward ray also crosses the far side, so the point
-// is outside. Points a hair inside or outside answer as they lie.
-TEST(InsideTest, PointOnAFaceIsOutsideAndNeighboursAnswerAsTheyLie) {
+// Points a hair inside or outside a face answer as they lie. The points sit
+// beside the middle of a segment of a section, moved along the outward
+// normal of the smooth surface.
+TEST(InsideTest, PointsBesideAFaceAnswerAsTheyLie) {
   for (const Shape& shape : shapes()) {
     auto r = makeRun();
     RunContext& ctx = r->ctx;
@@ -123,17 +124,9 @@ TEST(InsideTest, PointOnAFaceIsOutsideAndNeighboursAnswerAsTheyLie) {
       const RunContext::Plane sec = sectionAt(ctx, 0, z);
       for (size_t k = 0; k < sec.p.size() && checked < 40; k += 7) {
         const auto& s = sec.p[k];
-        const double w = s[0], v = s[1];
-        if (w == 0 || std::abs(w) == 1) continue;  // parallel to a ray
-        // Mid-segment, and x found so that x - y*w - v is exactly 0.
-        const double y = (s[2] + s[3]) / 2;
-        if (std::abs(s[2] - s[3]) < 0.05) continue;
-        double x = y * w + v;
-        for (int i = 0; i < 8 && x - y * w - v != 0; ++i) x = std::nextafter(x, (x - y * w - v) > 0 ? -1e300 : 1e300);
-        if (x - y * w - v != 0) continue;
+        if (std::hypot(s[2] - s[0], s[3] - s[1]) < 0.05) continue;
+        const double x = (s[0] + s[2]) / 2, y = (s[1] + s[3]) / 2;
         if (shape.objects.size() > 1 && shape.depth(x, y, z) > 0.05) continue;  // face buried in the other object
-        EXPECT_FALSE(polyAnalyze(ctx, x, y, z)) << shape.name << " on the face at z " << z;
-        // The outward normal of the cut in the section plane, from the depth.
         const double e = 1e-4;
         const double gx = shape.surface(x + e, y, z) - shape.surface(x - e, y, z);
         const double gy = shape.surface(x, y + e, z) - shape.surface(x, y - e, z);
@@ -193,23 +186,26 @@ TEST(InsideTest, PointsAtAVertex) {
   }
 }
 
-// The cut of one face through a corner, on exact coordinates: corners
-// (0,0,0), (4,0,4), (2,2,2) on the plane x = z.
+// The cut of one face at the heights of its corners, on exact coordinates:
+// corners (0,0,0), (4,0,4), (2,2,2) on the plane x = z. A corner counts as
+// above a cut only when strictly above it.
 TEST(InsideTest, CutThroughACorner) {
   auto r = makeRun();
   RunContext& ctx = r->ctx;
   ctx.faces = {{vox::tri({0, 0, 0}, {4, 0, 4}, {2, 2, 2})}};
-  // Below the middle corner: from edge a-b (height 0) to edge a-c (height 1),
-  // the lower-numbered edge first.
+  // Below the middle corner: from edge a-b to edge c-a.
   const auto& low = sectionAt(ctx, 0, 1).p;
   ASSERT_EQ(low.size(), 1u);
-  EXPECT_EQ(low[0], (std::array<double, 4>{0, 1, 0, 1}));
-  // Through the middle corner all three edges cross: the face adds nothing.
-  EXPECT_TRUE(sectionAt(ctx, 0, 2).p.empty());
-  // Through the top corner (4,0,4) only its two edges cross, both there.
-  const auto& top = sectionAt(ctx, 0, 4).p;
-  ASSERT_EQ(top.size(), 1u);
-  EXPECT_EQ(top[0], (std::array<double, 4>{0, 4, 0, 0}));
+  EXPECT_EQ(low[0], (std::array<double, 4>{1, 0, 1, 1}));
+  // Through the middle corner: edge a-b and the edge rising from the corner,
+  // which crosses at the corner itself.
+  const auto& mid = sectionAt(ctx, 0, 2).p;
+  ASSERT_EQ(mid.size(), 1u);
+  EXPECT_EQ(mid[0], (std::array<double, 4>{2, 0, 2, 2}));
+  // Through the lowest corner the cut is a single point, and through the top
+  // corner nothing lies above it: neither adds a segment.
+  EXPECT_TRUE(sectionAt(ctx, 0, 0).p.empty());
+  EXPECT_TRUE(sectionAt(ctx, 0, 4).p.empty());
 }
 
 // The ray rules on hand-made cuts (an empty object's cached section is
@@ -220,42 +216,109 @@ TEST(InsideTest, RaysOnHandMadeSections) {
   ctx.faces = {{}};
   sectionAt(ctx, 0, 5);
   std::vector<std::array<double, 4>>& seg = ctx.planeArr[0].planes.back().p;
-  // A diamond with corners (0,4), (4,6), (8,4), (4,2): sides x = 2y - 8,
-  // x = -2y + 16, x = 2y and x = -2y + 8.
-  seg = {{2, -8, 4, 6}, {-2, 16, 6, 4}, {2, 0, 4, 2}, {-2, 8, 2, 4}};
+  // A diamond with corners (0,4), (4,6), (8,4), (4,2).
+  seg = {{0, 4, 4, 6}, {4, 6, 8, 4}, {8, 4, 4, 2}, {4, 2, 0, 4}};
   EXPECT_TRUE(polyAnalyze(ctx, 4.25, 3.75, 5));
   EXPECT_FALSE(polyAnalyze(ctx, 9, 4.25, 5));
   EXPECT_FALSE(polyAnalyze(ctx, 4.25, 7, 5));
-  // On the side x = 2y at (6, 3): mu = 0 for every ray, so that side counts
-  // three times, and an inward ray also leaves through another side.
+  // On the lower right side at (6, 3): a crossing at the point itself counts,
+  // and the ray (1, 1) runs inward and leaves through the upper right side.
   EXPECT_FALSE(polyAnalyze(ctx, 6, 3, 5));
   // From (4, 3.5) the downward ray leaves through the corner (4, 2), the
-  // common end of two sides: both count and the point reads outside.
-  EXPECT_FALSE(polyAnalyze(ctx, 4, 3.5, 5));
-  // (4.5, 3.5) is inside. Its ray (1, 1) meets the side x = -2y + 8 behind
-  // its start (mu < 0, at height 2.33, within that side); only a crossing
-  // ahead of the start may count, or that ray would read even.
+  // common end of two sides on both sides of the ray: exactly one counts.
+  EXPECT_TRUE(polyAnalyze(ctx, 4, 3.5, 5));
+  // The ray (-1, 1) from (2, 2), outside, runs through the corner (0, 4)
+  // with both its sides on one side of the ray: neither counts.
+  EXPECT_FALSE(polyAnalyze(ctx, 2, 2, 5));
+  // (4.5, 3.5) is inside. Its ray (1, 1) meets the line of the lower left
+  // side behind its start; only a crossing ahead of the start may count.
   EXPECT_TRUE(polyAnalyze(ctx, 4.5, 3.5, 5));
+  // A square turned by 45 degrees, corners (0,0), (2,2), (0,4), (-2,2). From
+  // (3, 1), outside, the ray (-1, 1) runs along the side from (2,2) to (0,4):
+  // that side never counts, and of the two sides meeting it at its ends,
+  // both lie to one side of the ray and both count, so the ray reads even.
+  seg = {{0, 0, 2, 2}, {2, 2, 0, 4}, {0, 4, -2, 2}, {-2, 2, 0, 0}};
+  EXPECT_TRUE(polyAnalyze(ctx, 0.5, 2, 5));
+  EXPECT_FALSE(polyAnalyze(ctx, 3, 1, 5));
 
   // A triangle (6,-1), (4,3), (-2,1): from (2, 2) the downward ray crosses
-  // the side x = -4y + 2 exactly at height 0, which counts like any other.
-  seg = {{-4, 2, -1, 1}, {-0.5, 5.5, -1, 3}, {3, -5, 3, 1}};
+  // the side from (6,-1) to (-2,1) exactly at height 0, which counts like
+  // any other.
+  seg = {{6, -1, -2, 1}, {6, -1, 4, 3}, {4, 3, -2, 1}};
   EXPECT_TRUE(polyAnalyze(ctx, 2, 2, 5));
   EXPECT_FALSE(polyAnalyze(ctx, 2, -2, 5));
 }
 
+// Faces in any position along x and y are cut; only a face lying in the cut
+// plane adds nothing (the faces rising from its edges carry the outline).
 TEST(InsideTest, SectionRules) {
   auto r = makeRun();
   RunContext& ctx = r->ctx;
-  // A horizontal face: its normal has no x component, so it adds nothing.
-  ctx.faces = {{vox::tri({0, 1, 0}, {4, 1, 0}, {0, 1, 4})},
-               // Upright in x = 2: every edge lacks extent along x and never crosses.
+  ctx.faces = {// Level in y (normal without x component).
+               {vox::tri({0, 1, 0}, {4, 1, 0}, {0, 1, 4})},
+               // Upright in x = 2 (no edge has extent along x at one height).
                {vox::tri({2, 0, 0}, {2, 4, 0}, {2, 0, 4})},
-               // The same triangle turned a little crosses as expected.
-               vox::tilted({vox::tri({2, 0, 0}, {2, 4, 0}, {2, 0, 4})}, 0.01)};
-  EXPECT_TRUE(sectionAt(ctx, 0, 1).p.empty());
-  EXPECT_TRUE(sectionAt(ctx, 1, 1).p.empty());
-  EXPECT_EQ(sectionAt(ctx, 2, 1).p.size(), 1u);
+               // Lying in the plane z = 1.
+               {vox::tri({0, 0, 1}, {4, 0, 1}, {0, 4, 1})}};
+  EXPECT_EQ(sectionAt(ctx, 0, 1).p, (std::vector<std::array<double, 4>>{{3, 1, 0, 1}}));
+  EXPECT_EQ(sectionAt(ctx, 1, 1).p, (std::vector<std::array<double, 4>>{{2, 3, 2, 0}}));
+  EXPECT_TRUE(sectionAt(ctx, 2, 1).p.empty());
+}
+
+// Meshes whose faces lie exactly on cut heights and on the rays' lines: a
+// box, and a wedge drawn along z (every cut is the same right triangle, its
+// long side parallel to a ray). Every cut's outline closes exactly, points
+// inside read inside at every height in [bottom, top), and a height equal
+// to the top face's reads outside, whatever the turn.
+TEST(InsideTest, AxisAlignedMeshesAtEveryHeight) {
+  const std::vector<Face> box = vox::box({0, 0, 0}, {10, 10, 10});
+  // The wedge: right triangle (0,0), (10,0), (0,10) in x, y, from z 0 to 10.
+  std::vector<Face> wedge;
+  const Vertex w[6] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}, {10, 0, 10}, {0, 10, 10}};
+  auto quad = [&](int a, int b, int c, int d) {
+    wedge.push_back(vox::tri(w[a], w[b], w[c]));
+    wedge.push_back(vox::tri(w[a], w[c], w[d]));
+  };
+  wedge.push_back(vox::tri(w[0], w[2], w[1]));
+  wedge.push_back(vox::tri(w[3], w[4], w[5]));
+  quad(0, 1, 4, 3);
+  quad(1, 2, 5, 4);
+  quad(2, 0, 3, 5);
+  struct Case {
+    const char* name;
+    std::vector<Face> faces;
+    std::function<bool(double, double)> in;  // strictly inside the cut
+  };
+  const std::vector<Case> cases = {
+      {"box", box, [](double x, double y) { return x > 0 && x < 10 && y > 0 && y < 10; }},
+      {"wedge", wedge, [](double x, double y) { return x > 0 && y > 0 && x + y < 10; }}};
+  for (const Case& c : cases)
+    for (double turn : {0.0, 1e-7}) {
+      auto r = makeRun();
+      RunContext& ctx = r->ctx;
+      ctx.faces = {turn == 0 ? c.faces : vox::tilted(c.faces, turn)};
+      for (double z : {0.0, 0.25, 2.5, 5.0, 7.5, 9.75, 10.0}) {
+        // Turned, the bottom and top faces no longer lie in one cut.
+        if (turn != 0 && (z == 0 || z == 10)) continue;
+        const auto& seg = sectionAt(ctx, 0, z).p;
+        // Every end point is the end of exactly as many segments as start
+        // there: the two faces of an edge cut it to the same bits.
+        std::map<std::pair<double, double>, int> ends;
+        for (const auto& e : seg) {
+          ends[{e[0], e[1]}] += 1;
+          ends[{e[2], e[3]}] += 1;
+        }
+        for (const auto& [pt, n] : ends) EXPECT_EQ(n % 2, 0) << c.name << " z " << z << " end " << pt.first;
+        const bool top = z == 10.0;
+        for (double x = 0.5; x < 10; x += 0.5)
+          for (double y = 0.5; y < 10; y += 0.5) {
+            if (c.in(x - 1e-3, y - 1e-3) != c.in(x + 1e-3, y + 1e-3)) continue;  // on the surface
+            const bool want = !top && c.in(x, y);
+            ASSERT_EQ(polyAnalyze(ctx, x, y, z), want) << c.name << " turn " << turn << " at " << x << " " << y
+                                                        << " z " << z;
+          }
+      }
+    }
 }
 
 TEST(InsideTest, SliceCache) {
@@ -291,29 +354,25 @@ TEST(InsideTest, SliceCache) {
   EXPECT_EQ(ctx.levels, (std::vector<int64_t>{7, 4}));
 }
 
-// The cut of every face, as the section rule states it: the reference for
-// the face buckets, which must not lose or add a segment at any height.
+// The cut of every face, written out on its own: the reference for the face
+// buckets, which must not lose or add a segment at any height. An edge
+// crosses when one end lies strictly above the cut and the other not; its
+// crossing point is interpolated from the end with the lower (z, x, y).
 std::vector<std::array<double, 4>> cutEveryFace(const std::vector<Face>& faces, double pz) {
   std::vector<std::array<double, 4>> out;
   for (const Face& f : faces) {
-    const Vertex &a = f.a, &b = f.b, &c = f.c;
-    const double E[3][3] = {{a.x - b.x, a.y - b.y, a.z - b.z}, {a.x - c.x, a.y - c.y, a.z - c.z},
-                            {b.x - c.x, b.y - c.y, b.z - c.z}};
-    const Vertex* B[3] = {&a, &c, &b};
-    const Vertex* S[3] = {&a, &a, &b};
-    const Vertex* T[3] = {&b, &c, &c};
-    const double nx = E[0][1] * E[1][2] - E[0][2] * E[1][1];
-    const double ny = E[0][2] * E[1][0] - E[0][0] * E[1][2];
-    const double nz = E[0][0] * E[1][1] - E[0][1] * E[1][0];
-    const double d = nx * a.x + ny * a.y + nz * a.z;
-    const double w = -ny / nx, v = (d - nz * pz) / nx;
-    std::vector<double> h;
+    const Vertex c[3] = {f.a, f.b, f.c};
+    std::vector<double> pts;
     for (int k = 0; k < 3; ++k) {
-      const double t = (B[k]->x - B[k]->y * w - v) / (w * E[k][1] - E[k][0]);
-      const double tS = (S[k]->x - B[k]->x) / E[k][0], tT = (T[k]->x - B[k]->x) / E[k][0];
-      if ((tT <= t && t <= tS) || (tS <= t && t <= tT)) h.push_back(B[k]->y + t * E[k][1]);
+      Vertex s = c[k], t = c[(k + 1) % 3];
+      if ((s.z > pz) == (t.z > pz)) continue;
+      const bool tFirst = t.z != s.z ? t.z < s.z : (t.x != s.x ? t.x < s.x : t.y < s.y);
+      if (tFirst) std::swap(s, t);
+      const double r = (pz - s.z) / (t.z - s.z);
+      pts.push_back(s.x + (t.x - s.x) * r);
+      pts.push_back(s.y + (t.y - s.y) * r);
     }
-    if (h.size() == 2) out.push_back({w, v, h[0], h[1]});
+    if (pts.size() == 4 && (pts[0] != pts[2] || pts[1] != pts[3])) out.push_back({pts[0], pts[1], pts[2], pts[3]});
   }
   return out;
 }

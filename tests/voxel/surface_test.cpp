@@ -31,6 +31,15 @@ TEST(SurfacePlating, CornerToCell) {
   EXPECT_EQ(cornerCell(ctx, 4, 40, 50, 3.25, 1.75, 5.5), (C{5, 7, 1}));
   EXPECT_EQ(cornerCell(ctx, 2, 40, 50, 3.25, 1.75, 5.5), (C{18, 50 - 18 - 7, 1}));
   EXPECT_EQ(cornerCell(ctx, 5, 40, 50, 3.25, 1.75, 5.5), (C{3, 4, 5}));
+  // A corner on a stud or plate border, or within a hundred-thousandth of a
+  // stud below it, goes to the cell above the border; further below it
+  // stays in the cell below. X = 4 - e: stud border 4, plate border 10.
+  ctx.settings.landscape = false;
+  for (double e : {0.0, 5e-6, -5e-6})
+    EXPECT_EQ(cornerCell(ctx, 5, 40, 50, 4 - e, 2 - e, 6 - e), (C{4, 5, 6})) << e;
+  EXPECT_EQ(cornerCell(ctx, 5, 40, 50, 4 - 2e-5, 2 - 2e-5, 6 - 2e-5), (C{3, 4, 5}));
+  EXPECT_EQ(cornerCell(ctx, 4, 40, 50, 4 - 5e-6, 2 - 5e-6, 6 - 5e-6), (C{6, 10, 2}));
+  EXPECT_EQ(cornerCell(ctx, 4, 40, 50, 4 - 2e-5, 2 - 2e-5, 6 - 2e-5), (C{5, 9, 1}));
   // intRound cuts negative values toward zero: stud -0.8 is cell 0.
   ctx.settings.landscape = false;
   EXPECT_EQ(cornerCell(ctx, 5, 40, 50, -0.3, 1.75, 5.5)[0], 0);
