@@ -12,11 +12,50 @@ using OrientRow = std::array<int64_t, 5>;
 void replaceSB(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow& row, bool firstPass);
 void replaceSNOT(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow& row, bool firstPass);
 void replaceSlope(RunContext& ctx, int64_t part, OrientGrid& grid, bool print);
-void tileOver(RunContext& ctx, OrientGrid& grid);
 void replaceT(RunContext& ctx, int64_t part, OrientGrid& grid, bool print);
+
+// ---- the report line ------------------------------------------------------------
+
+// "Placed <ct> of part <part> <name>" for a part that has instances, and one
+// more shape for the summary. Every placer reports through this.
+void reportPlaced(RunContext& ctx, int64_t part);
+
+// ---- bricks and plates ------------------------------------------------------------
+
+// Whether the box of a brick or plate fits at an anchor: along the first axis
+// (x studs along index 0, y layers, z studs along index 2) and along the third
+// (z along index 0, x along index 2), and the colour the part would take.
+struct FreeResult {
+  bool freex = false;
+  bool freez = false;
+  int64_t colour = kNeutralColorPlaceholder;
+};
+FreeResult isFree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_t x, int64_t y, int64_t z,
+                  const OrientGrid& grid, int64_t part);
+
+// Records a placement whose box is x cells along index 0, y layers and z cells
+// along index 2 (a box along the third axis passes (z, y, x)): the identity
+// with instance index rec.ct goes into rec.ids, the covered 1 x 1 plates are
+// retired and every covered cell names the new instance. The caller appends
+// the instance and its colour before and raises rec.ct after.
+void updatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_t part, int64_t x, int64_t y,
+                    int64_t z, OrientGrid& grid, int64_t q, int64_t orient, Part& rec);
+
+// Greedy first fit of one brick or plate over a whole grid.
 void replaceN(RunContext& ctx, int64_t part, OrientGrid& grid, bool print, bool flip);
+// The same at one anchor only (the connectivity repair); acts only on layers
+// that are a multiple of 3. `flip` is accepted for the callers' symmetry.
+void replaceNi(RunContext& ctx, int64_t part, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, bool flip);
+// The landscape skin plates: replaceN on the upright grid with the codes of
+// `row` (element 3 along the first axis, element 2 along the third).
 void replaceNSkin(RunContext& ctx, int64_t part, const OrientRow& row);
+
+// ---- pre-passes -------------------------------------------------------------------
+
 // Brick mode: the upright grid filled into whole brick heights.
 void brickTransform(RunContext& ctx, OrientGrid& grid);
+// Surface tiling: every 1 x 1 plate with an empty cell on its stud side
+// becomes a 1 x 1 tile placeholder.
+void tileOver(RunContext& ctx, OrientGrid& grid);
 
 }  // namespace qn

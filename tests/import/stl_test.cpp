@@ -292,6 +292,10 @@ std::vector<std::string> consoleShape(const CubeRun& c) {
   std::vector<std::string> out;
   for (const std::string& l : c.r.lines()) {
     if (l.starts_with("Started generation")) continue;
+    // Progress lines between the first and the last come with the clock.
+    const bool timed = l.find('%') != std::string::npos && l.find(" 0.00%") == std::string::npos &&
+                       l.find("100.0") == std::string::npos;
+    if (timed) continue;
     if (l.starts_with("3D model: ")) {
       out.push_back("3D model: <file>");
     } else if (const size_t dash = l.find(".ldr - "); dash != std::string::npos) {
