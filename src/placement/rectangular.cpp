@@ -1,6 +1,7 @@
 // Bricks and plates: greedy first fit of each part's box over the 1 x 1 plate
 // placeholders of a grid, the single-anchor form the connectivity repair
 // uses, the landscape skin plates, and the report line every placer prints.
+#include <array>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -27,26 +28,30 @@ bool lsExcluded(int64_t part) {
   return false;
 }
 
-// colorValidate for one part, each colour asked once: a pass asks it twice
-// per anchor, and the answer never changes during the pass.
+// colorValidate for one part with the last few colours remembered: a fit
+// test asks it for every cell of the box, and a box rarely holds more than a
+// couple of colours.
 class ValidityMemo {
  public:
   ValidityMemo(const RunContext& ctx, int64_t part) : ctx_(ctx), part_(part) {}
   bool operator()(int64_t colour) {
-    if (colour < kLow || colour > kHigh) return colorValidate(ctx_, part_, colour);
-    if (memo_.empty()) memo_.assign(static_cast<size_t>(kHigh - kLow + 1), kUnknown);
-    int8_t& m = memo_[static_cast<size_t>(colour - kLow)];
-    if (m == kUnknown) m = colorValidate(ctx_, part_, colour) ? 1 : 0;
-    return m == 1;
+    for (int k = 0; k < held_; ++k)
+      if (colours_[static_cast<size_t>(k)] == colour) return answers_[static_cast<size_t>(k)];
+    const bool ok = colorValidate(ctx_, part_, colour);
+    const size_t slot = held_ < kSlots ? static_cast<size_t>(held_++) : (next_++ % kSlots);
+    colours_[slot] = colour;
+    answers_[slot] = ok;
+    return ok;
   }
 
  private:
-  // Cell colours are 16-bit.
-  static constexpr int64_t kLow = -32768, kHigh = 32767;
-  static constexpr int8_t kUnknown = -1;
+  static constexpr int kSlots = 4;
   const RunContext& ctx_;
   int64_t part_;
-  std::vector<int8_t> memo_;
+  std::array<int64_t, kSlots> colours_{};
+  std::array<bool, kSlots> answers_{};
+  int held_ = 0;
+  size_t next_ = 0;
 };
 
 // The fit test of one part's box on one grid.
