@@ -2,14 +2,15 @@
 """Time and memory benchmark of the generator qn.
 
 Builds qn in Release in its own build folder, generates closed test meshes
-(a sphere as OBJ, a torus as STL) unless model files are given, and runs qn on
+(a sphere as OBJ, a torus as STL, a cylinder of long thin side faces as OBJ)
+unless model files are given, and runs qn on
 every model at each "base_size" with SNOT off, SNOT on, and SNOT on with
 upside-down building. Each run is measured from outside: wall time, and the
 peak resident memory that the operating system reports for the process
 (wait4 rusage). The memory qn recommends on its "Approx. ...GB RAM
 recommended" line is printed beside it with the ratio of the two.
 
-    bench/qn_bench.py                      # generated sphere and torus
+    bench/qn_bench.py                      # generated sphere, torus and cylinder
     bench/qn_bench.py model.obj part.stl   # any OBJ or STL files
     bench/qn_bench.py --sizes 24 --modes on
 
@@ -341,7 +342,7 @@ def settings_for(base, model, size, snot, upside_down, asset_dir, args):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("models", nargs="*", help="OBJ or STL files (default: a generated sphere and torus)")
+    ap.add_argument("models", nargs="*", help="OBJ or STL files (default: a generated sphere, torus and cylinder)")
     ap.add_argument("--sizes", nargs="+", type=int, default=[24, 48, 100], help="base_size values")
     ap.add_argument("--modes", nargs="+", choices=list(MODES), default=list(MODES),
                     help="off: SNOT off; on: SNOT on; updown: SNOT on with upside-down")

@@ -138,8 +138,8 @@ void runMeshPath(RunContext& ctx) {
     trace(ctx, "edgeGenS " + std::to_string(g));
     edgeGenS(ctx, ctx.grid(g));
   }
-  // The surface plating is the last reader of the subdivided faces; the
-  // fills below place their placeholders in the memory they took.
+  // The surface plating is the last reader of the subdivided faces (the
+  // faces they are made from and their piece counts).
   releaseSubdividedFaces(ctx);
   if (s.doSNOT && !s.landscape && !s.mosaic) {
     static const char* const gens[] = {"oneGen", "twoGen", "threeGen", "fourGen", "fiveGen", "sixGen"};
