@@ -48,6 +48,13 @@ struct PiID {
   int16_t orient = 0;  // grid number 1..6 ("or")
 };
 
+// The identity of instance i of a part anchored at (x, y, z) of grid `grid`
+// with orientation code q (1 for a placeholder).
+inline PiID instanceId(int64_t part, int64_t i, int64_t x, int64_t y, int64_t z, int64_t q, int64_t grid) {
+  return PiID{static_cast<int32_t>(part), static_cast<int32_t>(i), static_cast<int32_t>(x), static_cast<int32_t>(y),
+              static_cast<int32_t>(z),    static_cast<int16_t>(q), static_cast<int16_t>(grid)};
+}
+
 struct PartInstance {
   double x = 0, y = 0, z = 0;
   int32_t orient = 0;  // orientation code ("or"); 0 for a placeholder

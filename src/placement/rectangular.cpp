@@ -192,14 +192,7 @@ FreeResult isFree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int
 
 void updatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_t part, int64_t x, int64_t y,
                     int64_t z, OrientGrid& grid, int64_t q, int64_t orient, Part& rec) {
-  PiID id;
-  id.p = static_cast<int32_t>(part);
-  id.i = static_cast<int32_t>(rec.ct);
-  id.x = static_cast<int32_t>(mx);
-  id.y = static_cast<int32_t>(my);
-  id.z = static_cast<int32_t>(mz);
-  id.q = static_cast<int16_t>(q);
-  id.orient = static_cast<int16_t>(orient);
+  const PiID id = instanceId(part, rec.ct, mx, my, mz, q, orient);
   rec.ids.push_back(id);
   Part& plates = partRecord(ctx.cat, kPlate);
   for (int64_t h = 0; h < y; ++h)
