@@ -5,10 +5,15 @@ Builds qn in Release in its own build folder, generates closed test meshes
 (a sphere as OBJ, a torus as STL, a cylinder of long thin side faces as OBJ)
 unless model files are given, and runs qn on
 every model at each "base_size" with SNOT off, SNOT on, and SNOT on with
-upside-down building. Each run is measured from outside: wall time, and the
-peak resident memory that the operating system reports for the process
-(wait4 rusage). The memory qn recommends on its "Approx. ...GB RAM
-recommended" line is printed beside it with the ratio of the two.
+upside-down building. Every run enables all 170 parts of the catalogue,
+whatever the settings file holds. Each run is measured from outside: wall
+time, and the peak resident memory that the operating system reports for the
+process (wait4 rusage). The memory qn recommends on its "Approx. ...GB RAM
+recommended" line is printed beside it with the ratio of the two. Beside each
+run come the element count of the same settings with no part enabled (the
+1 x 1 model) and the ratio of the two counts, and the estimate of qne for the
+same model and settings divided by the measured wall time: the speed-up over
+the time the design was expected to take.
 
     bench/qn_bench.py                      # generated sphere, torus and cylinder
     bench/qn_bench.py model.obj part.stl   # any OBJ or STL files
@@ -37,6 +42,7 @@ MODES = {
     "updown": (True, True),
 }
 MODE_TEXT = {"off": "SNOT off", "on": "SNOT on", "updown": "SNOT+upside-down"}
+PART_ROW = re.compile(r'^\s*\{"([^"]+)",\s*"')
 RAM_LINE = re.compile(r"Approx\. (\d+(?:\.\d+)?)GB RAM recommended")
 GB = 1e9  # the recommendation is computed in units of 10^9 bytes
 
@@ -144,40 +150,81 @@ def write_stl(path, verts, tris):
             f.write(b"\0\0")
 
 
-def generated_models(folder):
+GENERATED = {"sphere": (sphere, "sphere.obj", write_obj), "torus": (torus, "torus.stl", write_stl),
+             "cylinder": (cylinder, "cylinder.obj", write_obj)}
+
+
+def generated_models(folder, shapes):
     out = []
-    verts, tris = sphere()
-    path = os.path.join(folder, "sphere.obj")
-    write_obj(path, verts, tris)
-    out.append(path)
-    verts, tris = torus()
-    path = os.path.join(folder, "torus.stl")
-    write_stl(path, verts, tris)
-    out.append(path)
-    verts, tris = cylinder()
-    path = os.path.join(folder, "cylinder.obj")
-    write_obj(path, verts, tris)
-    out.append(path)
+    for name in shapes:
+        make, file_name, write = GENERATED[name]
+        verts, tris = make()
+        path = os.path.join(folder, file_name)
+        write(path, verts, tris)
+        out.append(path)
     return out
 
 
 # ---- build and run ---------------------------------------------------------------
 
 
+def all_parts():
+    """The codes of every catalogue part, read from the compiled-in part list,
+    so that the benchmark always enables exactly what the program can place."""
+    path = os.path.join(REPO, "src", "catalogue", "part_lists.cpp")
+    codes, inside = [], False
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if "kPartList[]" in line:
+                inside = True
+            elif inside and line.startswith("};"):
+                break
+            elif inside:
+                m = PART_ROW.match(line)
+                if m:
+                    codes.append(m.group(1))
+    if len(codes) != 170:
+        sys.exit(f"expected 170 parts in {path}, found {len(codes)}")
+    return codes
+
+
 def build(build_dir, jobs):
-    print(f"Building qn (Release) in {build_dir}", flush=True)
+    print(f"Building qn and qne (Release) in {build_dir}", flush=True)
     steps = [["cmake", "-S", REPO, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DQN_SANITIZE=OFF",
               "-DQN_TESTS=OFF"],
-             ["cmake", "--build", build_dir, "-j", str(jobs), "--target", "qn"]]
+             ["cmake", "--build", build_dir, "-j", str(jobs), "--target", "qn", "qne"]]
     for step in steps:
         done = subprocess.run(step, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if done.returncode != 0:
             sys.stdout.write(done.stdout)
             sys.exit("the build failed")
     binary = os.path.join(build_dir, "qn")
-    if not os.path.isfile(binary):
-        sys.exit(f"qn was not built at {binary}")
+    for b in (binary, os.path.join(build_dir, "qne")):
+        if not os.path.isfile(b):
+            sys.exit(f"{os.path.basename(b)} was not built at {b}")
     return binary
+
+
+def qne_estimate(qne, s):
+    """qne's estimate in seconds for the settings of a qn run, or None. qne
+    prints "H:MM:SS,seconds"."""
+    prefs = {
+        "color": bool(s.get("color", True)),
+        "SNOT": bool(s.get("snot", False)),
+        "format": s["format"],
+        "active": len(s.get("parts", [])),
+        "dim": s["base_size"],
+        "path": s["filepath"],
+        "obj_scale": bool(s.get("obj_scale", False)),
+        "obj_scale_factor": s.get("obj_scale_factor", 1.0),
+    }
+    done = subprocess.run([qne, json.dumps(prefs)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        return None
+    try:
+        return float(done.stdout.strip().rsplit(",", 1)[1])
+    except (IndexError, ValueError):
+        return None
 
 
 def one_core():
@@ -319,7 +366,7 @@ def result_fields(stdout):
     return recommended, elements, finished
 
 
-def settings_for(base, model, size, snot, upside_down, asset_dir, args):
+def settings_for(base, model, size, snot, upside_down, asset_dir, args, parts):
     s = dict(base)
     fmt = "stl" if model.lower().endswith(".stl") else "obj"
     s.update({
@@ -333,6 +380,7 @@ def settings_for(base, model, size, snot, upside_down, asset_dir, args):
         "qnl": False,
         "hollow": args.hollow,
         "instructions": False,
+        "parts": list(parts),
     })
     if not args.color:
         s["color"] = False
@@ -343,6 +391,8 @@ def settings_for(base, model, size, snot, upside_down, asset_dir, args):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("models", nargs="*", help="OBJ or STL files (default: a generated sphere, torus and cylinder)")
+    ap.add_argument("--shapes", nargs="+", choices=list(GENERATED), default=list(GENERATED),
+                    help="generated models to run when no model file is given")
     ap.add_argument("--sizes", nargs="+", type=int, default=[24, 48, 100], help="base_size values")
     ap.add_argument("--modes", nargs="+", choices=list(MODES), default=list(MODES),
                     help="off: SNOT off; on: SNOT on; updown: SNOT on with upside-down")
@@ -367,13 +417,16 @@ def main():
         base = json.load(f)
 
     binary = os.path.join(args.build_dir, "qn") if args.no_build else build(args.build_dir, args.jobs)
+    qne = os.path.join(os.path.dirname(binary), "qne")
     pin = None if args.all_cores else one_core()
+    parts = all_parts()
 
     scratch = tempfile.mkdtemp(prefix="qn-bench-")
     try:
-        models = args.models or generated_models(scratch)
+        models = args.models or generated_models(scratch, args.shapes)
         header = (f"{'model':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "
-                  f"{'peak/recom.':>12} {'elements':>9}  note")
+                  f"{'peak/recom.':>12} {'elements':>9} {'1x1 elem.':>10} {'fewer':>7} {'qne s':>8} "
+                  f"{'speed-up':>9}  note")
         print(header)
         print("-" * len(header), flush=True)
         failures = 0
@@ -384,9 +437,14 @@ def main():
                     workdir = tempfile.mkdtemp(dir=scratch)
                     asset_dir = os.path.join(workdir, "out") + os.sep
                     os.mkdir(asset_dir)
-                    s = settings_for(base, model, size, snot, upside_down, asset_dir, args)
+                    s = settings_for(base, model, size, snot, upside_down, asset_dir, args, parts)
                     r = run_qn(binary, s, workdir, pin, args.trace)
                     recommended, elements, finished = result_fields(r["stdout"])
+                    # The same settings with no part enabled: every cell stays a
+                    # 1 x 1 plate or tile, the count the merge is measured against.
+                    plain = run_qn(binary, dict(s, parts=[]), workdir, pin)
+                    _, plain_elements, _ = result_fields(plain["stdout"])
+                    estimate = qne_estimate(qne, s)
                     peak_mb = r["peak"] / 1e6
                     rec_text = "-" if recommended is None else f"{recommended:g}"
                     if recommended:
@@ -394,6 +452,8 @@ def main():
                         ratio_text = f"{ratio:.4f}" + (f" 1/{1 / ratio:.0f}" if ratio > 0 else "")
                     else:
                         ratio, ratio_text = None, "-"
+                    fewer = plain_elements / elements if elements and plain_elements else None
+                    speedup = estimate / r["wall"] if estimate is not None and r["wall"] > 0 else None
                     notes = []
                     if r["status"] != 0 or not finished:
                         failures += 1
@@ -401,9 +461,17 @@ def main():
                     if size == 100 and mode == "updown" and ratio is not None:
                         notes.append("memory target met" if ratio <= 1 / 8 else "memory target MISSED")
                         notes.append("time target met" if r["wall"] <= 60 else "time target MISSED")
+                        if speedup is not None:
+                            notes.append("speed-up target met" if speedup >= 50 else "speed-up target MISSED")
+                        if fewer is not None:
+                            notes.append("element target met" if fewer >= 10 else "element target MISSED")
                     print(f"{os.path.basename(model):<16} {size:>5} {MODE_TEXT[mode]:<17} {r['wall']:>8.2f} "
                           f"{peak_mb:>9.1f} {rec_text:>9} "
-                          f"{ratio_text:>12} {elements if elements is not None else '-':>9}  {', '.join(notes)}",
+                          f"{ratio_text:>12} {elements if elements is not None else '-':>9} "
+                          f"{plain_elements if plain_elements is not None else '-':>10} "
+                          f"{f'{fewer:.1f}x' if fewer is not None else '-':>7} "
+                          f"{f'{estimate:.0f}' if estimate is not None else '-':>8} "
+                          f"{f'{speedup:.0f}x' if speedup is not None else '-':>9}  {', '.join(notes)}",
                           flush=True)
                     if r["status"] != 0:
                         for line in r["stderr"].strip().split("\n")[-5:]:
