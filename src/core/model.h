@@ -509,6 +509,11 @@ struct RunContext {
   std::map<std::string, int64_t> landscapeSnotDict;
   std::map<std::string, std::vector<std::string>> lsObjectMatDict;
   std::map<int64_t, std::string> lsmi;
+  // By material name: the shaped parts, tiles and SNOT parts a material
+  // admits (none without an entry), and the chance that the slope placer
+  // refuses a turn (0 without an entry).
+  std::map<std::string, std::vector<int64_t>> landscapePartDict;
+  std::map<std::string, double> pDisruptDict;
   // Terrain top per column of point5: (mx, mz) -> plate index. A column
   // outside the terrain has no entry.
   std::map<std::pair<int64_t, int64_t>, int64_t> lsElevations;

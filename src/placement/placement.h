@@ -11,8 +11,6 @@ using OrientRow = std::array<int64_t, 5>;
 
 void replaceSB(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow& row, bool firstPass);
 void replaceSNOT(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow& row, bool firstPass);
-void replaceSlope(RunContext& ctx, int64_t part, OrientGrid& grid, bool print);
-void replaceT(RunContext& ctx, int64_t part, OrientGrid& grid, bool print);
 
 // ---- the report line ------------------------------------------------------------
 
@@ -49,6 +47,43 @@ void replaceNi(RunContext& ctx, int64_t part, OrientGrid& grid, int64_t mx, int6
 // The landscape skin plates: replaceN on the upright grid with the codes of
 // `row` (element 3 along the first axis, element 2 along the third).
 void replaceNSkin(RunContext& ctx, int64_t part, const OrientRow& row);
+
+// ---- shaped parts and tiles --------------------------------------------------------
+
+// Slopes, wedges, curved parts, corner and tall bricks, wedge and round
+// plates: first fit over the 1 x 1 plates of a whole grid, turns in the order
+// 0, 2, 1, 3. One report line after the last grid of the pass when `print`.
+void replaceSlope(RunContext& ctx, int64_t part, OrientGrid& grid, bool print);
+// The same at one anchor (the connectivity repair); only on layers that are
+// a multiple of 3.
+void replaceSi(RunContext& ctx, int64_t part, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz);
+// Tiles: the same scan over the 1 x 1 tiles, turns in order, every layer.
+void replaceT(RunContext& ctx, int64_t part, OrientGrid& grid, bool print);
+void replaceTi(RunContext& ctx, int64_t part, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz);
+
+// Which of the four turns of a shaped part (sfree) or a tile (tfree) fit at
+// an anchor, index = turn.
+std::array<bool, 4> sfree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, const OrientGrid& grid,
+                          int64_t part);
+std::array<bool, 4> tfree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, const OrientGrid& grid,
+                          int64_t part);
+
+// Records a placement of a matrix-shaped part with the occupied and claimed
+// lists of the chosen turn: the identity (instance index rec.ct, orientation
+// code q, grid `orient`) goes into rec.ids and every listed cell; covered
+// placeholders are retired, claimed cells become reserved air.
+PiID supdatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_t part,
+                     const std::vector<Cell>& posMatrix, const std::vector<Cell>& airMatrix, OrientGrid& grid,
+                     int64_t q, int64_t orient, Part& rec);
+// Whether a cell of the lists has an empty cell (or the grid's end) above it.
+bool isTopS(int64_t mx, int64_t my, int64_t mz, const std::vector<Cell>& posMatrix,
+            const std::vector<Cell>& airMatrix, const OrientGrid& grid);
+// The part's origin offset turned q quarter turns (x, y, z) -> (-z, y, x).
+std::array<double, 3> turnedOffset(const Part& rec, int q);
+// One whole placement of turn q with orientation code `code`: recording, top
+// test, instance, colour of the anchor and count.
+void placeShaped(RunContext& ctx, int64_t part, Part& rec, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz,
+                 int q, int64_t code);
 
 // ---- pre-passes -------------------------------------------------------------------
 

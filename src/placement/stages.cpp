@@ -4,7 +4,5 @@ namespace qn {
 
 void replaceSB(RunContext&, int64_t, OrientGrid&, const OrientRow&, bool) {}
 void replaceSNOT(RunContext&, int64_t, OrientGrid&, const OrientRow&, bool) {}
-void replaceSlope(RunContext&, int64_t, OrientGrid&, bool) {}
-void replaceT(RunContext&, int64_t, OrientGrid&, bool) {}
 
 }  // namespace qn

@@ -38,6 +38,12 @@ std::vector<std::string> lineFiles(const std::string& path) {
 
 std::string afterHeader(const std::string& text) { return text.substr(std::min(text.size(), text.find('\n'))); }
 
+bool isType(const std::string& t, std::initializer_list<const char*> types) {
+  for (const char* k : types)
+    if (t == k) return true;
+  return false;
+}
+
 bool isBox(int64_t part) {
   const std::string& t = reader().part(part).t;
   return t == "brick" || t == "plate";
@@ -172,6 +178,45 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
     else if (colour != kNeutral && it->second != colour)
       ++recoloured;
   }
+  // A shaped part or tile covers only 1 x 1 cells of its colour (a
+  // 1 x 1 plate with surface tiling off, or a 1 x 1 brick in brick mode; a
+  // 1 x 1 tile for a tile) and claims
+  // as air only cells the 1 x 1 model left empty.
+  {
+    const std::vector<std::string> oneFiles = lineFiles(ones.path);
+    const std::vector<std::string> fullFiles = lineFiles(full.path);
+    std::map<std::array<int64_t, 3>, std::pair<int64_t, std::string>> plainCells;  // colour, part file
+    for (const auto& [cell, colour] : ones.colouredCells) plainCells[key(cell)] = {colour, oneFiles[cell.line]};
+    std::map<size_t, int64_t> lineColour;
+    for (const auto& [cell, colour] : full.colouredCells) lineColour[cell.line] = colour;
+    int64_t wrongCell = 0, airOnFilled = 0;
+    for (const CellBox& cell : full.cells) {
+      const std::string& file = fullFiles[cell.line];
+      const int64_t part = partNumber(file.substr(0, file.size() - 4));
+      if (part == 3024 || part == 3070 || isBox(part)) continue;
+      auto it = plainCells.find(key(cell));
+      if (cell.air) {
+        airOnFilled += it != plainCells.end() ? 1 : 0;
+        continue;
+      }
+      const bool tile = reader(full.brick).part(part).t == "tile";
+      const bool rightKind = it != plainCells.end() &&
+                             (tile ? it->second.second == "3070b.dat"
+                                   : (c.tile || it->second.second == "3024.dat" ||
+                                      (c.brick && it->second.second == "3005.dat")));
+      // A neutral cell is written in the element's resolved colour.
+      if (!rightKind || (it->second.first != kNeutral && it->second.first != lineColour[cell.line])) {
+        if (wrongCell < 3)
+          ADD_FAILURE() << c.name << ": " << file << " cell at " << cell.centre()[0] << "," << cell.centre()[1] << ","
+                        << cell.centre()[2] << " was "
+                        << (it == plainCells.end() ? std::string("empty")
+                                                   : it->second.second + " colour " + std::to_string(it->second.first));
+        ++wrongCell;
+      }
+    }
+    EXPECT_EQ(wrongCell, 0) << c.name;
+    EXPECT_EQ(airOnFilled, 0) << c.name;
+  }
   if (c.shape == Shape::ColouredCube) {
     int64_t coloured = 0;
     for (const auto& [cell, colour] : ones.colouredCells) coloured += colour == 4 || colour == 1 ? 1 : 0;
@@ -198,6 +243,59 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
   bool merges = false;
   for (const auto& [part, n] : perPart) merges = merges || isBox(part);
   EXPECT_TRUE(merges) << c.name;
+  // A sphere has sloping sides: slopes where the studs point up only, tiles
+  // where stud directions meet.
+  if (c.shape == Shape::Sphere) {
+    bool slopes = false, tiles = false;
+    for (const auto& [part, n] : perPart) {
+      const std::string& t = reader(full.brick).part(part).t;
+      slopes = slopes || isType(t, {"slope", "i slope", "w slope", "c slope", "w plate"});
+      tiles = tiles || t == "tile";
+    }
+    if (!c.snot) {
+      EXPECT_TRUE(slopes) << c.name;
+    } else {
+      EXPECT_TRUE(tiles) << c.name;
+    }
+  }
+  // Report lines come in pass order: (with surface tiling) the corner
+  // slopes of the pre-pass, the slope pass, the SNOT parts, the tiles, the
+  // bricks and plates with their shaped kin, then the 1 x 1 placeholders; a
+  // corner slope placed in the pre-pass is reported again, never with less.
+  {
+    int phase = 0;
+    std::map<int64_t, int64_t> firstCount;
+    for (const std::string& l : full.console) {
+      if (!l.starts_with("Placed ")) continue;
+      std::istringstream w(l.substr(7));
+      int64_t n = 0;
+      std::string of, word, partText;
+      w >> n >> of >> word >> partText;
+      const int64_t part = partNumber(partText);
+      const std::string& t = reader(full.brick).part(part).t;
+      int p = 5;
+      if (part == 3024 || part == 3070)
+        p = 6;
+      else if (t == "c slope" && c.tile && !firstCount.contains(part))
+        p = 1;
+      else if (isType(t, {"w plate", "slope", "i slope", "w slope", "c slope"}))
+        p = 2;
+      else if (isType(t, {"SNOT", "SNOT bracket"}))
+        p = 3;
+      else if (t == "tile")
+        p = 4;
+      EXPECT_GE(p, phase) << c.name << ": " << l;
+      phase = std::max(phase, p);
+      if (t == "c slope") {
+        auto it = firstCount.find(part);
+        if (it == firstCount.end()) {
+          firstCount[part] = n;
+        } else {
+          EXPECT_GE(n, it->second) << c.name << ": " << l;
+        }
+      }
+    }
+  }
   if (c.ratio > 0) {
     EXPECT_LE(static_cast<double>(full.lines), c.ratio * static_cast<double>(ones.lines))
         << c.name << ": " << full.lines << " of " << ones.lines;

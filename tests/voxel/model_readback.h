@@ -35,9 +35,12 @@ struct LineKind {
 
 class Reader {
  public:
-  Reader() : ctx_(out_, err_) {
+  // `brick`: the records as brick mode rewrites them (its slopes are whole
+  // brick heights).
+  explicit Reader(bool brick = false) : ctx_(out_, err_) {
     instantiatePartLists(ctx_.cat);
     instantiatePartData(ctx_.cat);
+    if (brick) brickModeInstantiate(ctx_.cat);
     masterRotate(ctx_.cat);
     for (const auto& [number, rec] : ctx_.cat.md) {
       const std::string file = rec.app + ".dat";
@@ -99,9 +102,9 @@ class Reader {
   std::map<std::pair<std::string, Matrix3>, LineKind> kinds_;
 };
 
-inline const Reader& reader() {
-  static const Reader r;
-  return r;
+inline const Reader& reader(bool brick = false) {
+  static const Reader r(false), b(true);
+  return brick ? b : r;
 }
 
 // ---- cells in LDraw units ----------------------------------------------------------------
@@ -152,11 +155,12 @@ struct Model {
   std::vector<CellBox> cells;  // every cell of every line
   std::vector<std::string> unread;  // lines that are no known part in a known orientation
   std::vector<std::pair<CellBox, int64_t>> colouredCells;
+  bool brick = false;  // written in brick mode: read with the brick-mode records
 };
 
 inline void readLines(std::istream& in, Model& m) {
   std::string line;
-  const Reader& r = reader();
+  const Reader& r = reader(m.brick);
   std::vector<Cell> filled, claimed;
   while (std::getline(in, line)) {
     std::istringstream w(line);
@@ -206,6 +210,7 @@ inline void readModel(Model& m) {
 // Runs qn on the settings and reads the model file it names.
 inline Model runQn(const nlohmann::json& settings) {
   Model m;
+  m.brick = settings.value("brick", false) || settings.value("format", "") == "qnvs";
   const qntest::RunResult r = qntest::runProgram(QN_BIN_QN, {settings.dump()});
   m.status = r.status;
   m.err = r.err;
