@@ -379,6 +379,7 @@ def settings_for(base, model, size, snot, upside_down, asset_dir, args, parts):
         "mosaic": False,
         "qnl": False,
         "hollow": args.hollow,
+        "tile": args.tile,
         "instructions": False,
         "parts": list(parts),
     })
@@ -386,6 +387,35 @@ def settings_for(base, model, size, snot, upside_down, asset_dir, args, parts):
         s["color"] = False
         s["material"] = False
     return s
+
+
+def landscape_runs(binary, args, pin, scratch):
+    """Landscape mode on the bundled sample (assets/landscape/): its data
+    folder and generated terrain, copied into a scratch asset folder, at each
+    "base_size", SNOT off and on. Prints wall time, peak memory and elements."""
+    sample = os.path.join(REPO, "assets", "landscape")
+    with open(os.path.join(sample, "landscape.json"), encoding="utf-8") as f:
+        base = json.load(f)
+    print(f"{'landscape':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'elements':>9}  note")
+    failures = 0
+    for size in args.sizes:
+        for mode in [m for m in args.modes if m != "updown"]:
+            snot, _ = MODES[mode]
+            workdir = tempfile.mkdtemp(dir=scratch)
+            asset_dir = os.path.join(workdir, "out") + os.sep
+            shutil.copytree(sample, asset_dir)
+            s = dict(base, ap=asset_dir, filepath=os.path.join(asset_dir, "terrain.obj"), base_size=size,
+                     snot=snot, instructions=False)
+            r = run_qn(binary, s, workdir, pin, args.trace)
+            _, elements, finished = result_fields(r["stdout"])
+            note = "" if r["status"] == 0 and finished else f"FAILED (status {r['status']})"
+            failures += bool(note)
+            print(f"{'terrain.obj':<16} {size:>5} {MODE_TEXT[mode]:<17} {r['wall']:>8.2f} {r['peak'] / 1e6:>9.1f} "
+                  f"{elements if elements is not None else '-':>9}  {note}", flush=True)
+            if args.trace:
+                print_trace(r["events"], r["wall"])
+            shutil.rmtree(workdir, ignore_errors=True)
+    return 1 if failures else 0
 
 
 def main():
@@ -402,8 +432,11 @@ def main():
     ap.add_argument("--no-build", action="store_true", help="use the qn already in the build folder")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2, help="build jobs")
     ap.add_argument("--hollow", action="store_true", help="hollow the interior (wall and floor from the settings)")
+    ap.add_argument("--tile", action="store_true", help="surface tiling: exposed studs covered by tiles")
     ap.add_argument("--color", action="store_true", help="keep colour and materials of the settings file")
     ap.add_argument("--all-cores", action="store_true", help="do not pin qn to one processor")
+    ap.add_argument("--landscape", action="store_true",
+                    help="landscape mode on the bundled sample (assets/landscape/) instead of the models")
     ap.add_argument("--trace", action="store_true",
                     help="per run, the time and resident memory after each console line (stage costs)")
     args = ap.parse_args()
@@ -422,6 +455,11 @@ def main():
     parts = all_parts()
 
     scratch = tempfile.mkdtemp(prefix="qn-bench-")
+    if args.landscape:
+        try:
+            return landscape_runs(binary, args, pin, scratch)
+        finally:
+            shutil.rmtree(scratch, ignore_errors=True)
     try:
         models = args.models or generated_models(scratch, args.shapes)
         header = (f"{'model':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "

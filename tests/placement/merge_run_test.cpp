@@ -264,7 +264,7 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
   // corner slope placed in the pre-pass is reported again, never with less.
   {
     int phase = 0;
-    std::map<int64_t, int64_t> firstCount;
+    std::map<int64_t, int64_t> firstCount, cSlopeLines;
     for (const std::string& l : full.console) {
       if (!l.starts_with("Placed ")) continue;
       std::istringstream w(l.substr(7));
@@ -287,6 +287,7 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
       EXPECT_GE(p, phase) << c.name << ": " << l;
       phase = std::max(phase, p);
       if (t == "c slope") {
+        ++cSlopeLines[part];
         auto it = firstCount.find(part);
         if (it == firstCount.end()) {
           firstCount[part] = n;
@@ -294,6 +295,10 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
           EXPECT_GE(n, it->second) << c.name << ": " << l;
         }
       }
+    }
+    for (const auto& [part, n] : cSlopeLines) EXPECT_EQ(n, c.tile ? 2 : 1) << c.name << " part " << part;
+    if (c.tile && c.shape == Shape::Sphere) {
+      EXPECT_FALSE(cSlopeLines.empty()) << c.name;
     }
   }
   if (c.ratio > 0) {

@@ -83,4 +83,45 @@ TEST(QnvsBricks, BlockMergesIntoBricksByTheLayerRules) {
                   }));
 }
 
+// A column of nine plates (three bricks) beside one of six: in brick mode
+// 3040 is a slope one brick high whose open side is the three cells beside
+// its column, over a solid cell. Layers 0 and 3 have no room for it (the
+// cells beside are solid); layer 6 has, over the shorter column.
+TEST(QnvsBricks, BrickModeSlopeOverTheShorterColumn) {
+  std::string file = "x 3\ny 4\nz 4\n";
+  for (int y = 0; y <= 8; ++y) file += "p 1 4 1 " + std::to_string(y) + "\n";
+  for (int y = 0; y <= 5; ++y) file += "p 1 4 2 " + std::to_string(y) + "\n";
+  file += "end\n";
+  qntest::TempDir dir;
+  dir.write("slope.qnvs", file);
+  json s = qntest::baseSettings(dir.path());
+  s["format"] = "qnvs";
+  s["filepath"] = dir.file("slope.qnvs");
+  s["parts"] = json::array({"3040", "3004"});
+  s["validate"] = false;
+  s["connectivity"] = false;
+  const qntest::RunResult r = qntest::runProgram(QN_BIN_QN, {s.dump()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = r.lines();
+  auto at = std::find(lines.begin(), lines.end(), "Instantiated parts");
+  ASSERT_NE(at, lines.end()) << r.out;
+  ASSERT_GE(lines.end() - at, 6) << r.out;
+  EXPECT_EQ(std::vector<std::string>(at, at + 6),
+            (std::vector<std::string>{"Instantiated parts", "", "Placed 1 of part 3040 Slope 1x2",
+                                      "Placed 2 of part 3004 Brick 1 x 2", "", "Writing file"}));
+  const std::string& result = lines.back();
+  EXPECT_TRUE(qntest::likeLayout(result,
+                                 "*QuarnelWorking??.??.??.ldr - 3 - Created a model with dimensions 1 x 3 x 2 studs "
+                                 "using 3 elements in 2 shapes.$Time elapsed: *"))
+      << result;
+  std::vector<std::string> model = fileLines(result.substr(0, result.find(" - ")));
+  ASSERT_FALSE(model.empty());
+  model.erase(model.begin());
+  EXPECT_EQ(model, (std::vector<std::string>{
+                       "1 4 30.0 -72.0 30.0 -1 0 0 0 1 0 0 0 -1 3040.dat",
+                       "1 4 30.0 -24.0 40.0 0 0 1 0 1 0 -1 0 0 3004.dat",
+                       "1 4 30.0 -48.0 40.0 0 0 1 0 1 0 -1 0 0 3004.dat",
+                   }));
+}
+
 }  // namespace

@@ -118,5 +118,265 @@ TEST(ReplaceSlope, NeedsVoxelsFacingItsGrid) {
   EXPECT_EQ(b->ctx.partsPlaced[1], 0);
 }
 
+// ---- the fit test -------------------------------------------------------------------
+
+// 24299, the wedge plate 2 x 2 left, in turn 0 from anchor (3, 0, 3): it
+// covers (3, 0, 3) and (3, 0, 4), claims (2, 0, 3) and (2, 0, 4) as open
+// side, needs (2, 0, 2) solid and (1, 0, 3) empty.
+void wedgePlate(Bench& b) {
+  b.put(3, 0, 3, 4);
+  b.put(3, 0, 4, 4);
+  b.put(2, 0, 2, 15);  // solid: any occupant, any colour
+}
+
+struct FitCase {
+  const char* name;
+  std::function<void(Bench&)> change;
+  bool turn0;
+};
+
+const FitCase kFitCases[] = {
+    {"every demand met", [](Bench&) {}, true},
+    {"open side reserved by another part", [](Bench& b) { b.cell(2, 0, 4).s = 5; }, false},
+    {"open side hollow", [](Bench& b) { b.cell(2, 0, 4).s = 2; }, false},
+    {"open side solid", [](Bench& b) { b.put(2, 0, 3, 4); }, false},
+    {"open side in a voxel of another stud direction",
+     [](Bench& b) { b.ctx.pointv.data[static_cast<size_t>(b.cell(2, 0, 4).v)].orient = 1; }, false},
+    {"open side without a voxel", [](Bench& b) { b.cell(2, 0, 3).v = -1; }, false},
+    {"covered cell of another colour", [](Bench& b) { b.cell(3, 0, 4).c = 15; }, false},
+    {"covered cell a tile placeholder", [](Bench& b) { b.put(3, 0, 4, 4, 3070); }, false},
+    {"covered cell without a voxel", [](Bench& b) { b.cell(3, 0, 4).v = -1; }, false},
+    {"neutral anchor beside a coloured cell", [](Bench& b) { b.cell(3, 0, 3).c = -1; }, false},
+    {"neutral anchor beside a neutral cell",
+     [](Bench& b) {
+       b.cell(3, 0, 3).c = -1;
+       b.cell(3, 0, 4).c = -1;
+     },
+     true},
+    {"must-be-solid cell empty", [](Bench& b) { b.cell(2, 0, 2).s = 0; }, false},
+    {"must-be-solid cell hollow", [](Bench& b) { b.cell(2, 0, 2).s = 2; }, false},
+    {"must-be-solid cell reserved air", [](Bench& b) { b.cell(2, 0, 2).s = 5; }, false},
+    {"must-be-empty cell solid", [](Bench& b) { b.put(1, 0, 3, 4); }, false},
+    {"must-be-empty cell reserved air", [](Bench& b) { b.cell(1, 0, 3).s = 5; }, false},
+    {"must-be-empty cell hollow", [](Bench& b) { b.cell(1, 0, 3).s = 2; }, false},
+    {"colour validation refuses the anchor's colour", [](Bench& b) { b.ctx.settings.validateColors = true; }, false},
+    {"landscape material without the part",
+     [](Bench& b) {
+       b.ctx.settings.landscape = true;
+       b.ctx.landscapePartDict["0"] = {3040};
+     },
+     false},
+    {"landscape material with the part",
+     [](Bench& b) {
+       b.ctx.settings.landscape = true;
+       b.ctx.landscapePartDict["0"] = {24299};
+     },
+     true},
+};
+
+TEST(Sfree, DemandsOfTheFourLists) {
+  for (const FitCase& k : kFitCases) {
+    SCOPED_TRACE(k.name);
+    auto b = bench(8, 4, 8, {24299});
+    allFacing(*b, 5);
+    wedgePlate(*b);
+    k.change(*b);
+    const std::vector<PointT> before = b->grid().data;
+    EXPECT_EQ(sfree(b->ctx, 3, 0, 3, b->grid(), 24299)[0], k.turn0);
+    // The test only reads.
+    bool same = true;
+    for (size_t n = 0; n < before.size(); ++n) same = same && before[n].p == b->grid().data[n].p &&
+                                                          before[n].s == b->grid().data[n].s;
+    EXPECT_TRUE(same);
+  }
+}
+
+TEST(Sfree, ListCellsOutsideTheGridFailTheirTurn) {
+  // The 2 x 1 slope at the grid's corner: its foot in turns 1 and 2 would lie
+  // at index -1.
+  auto b = bench(8, 4, 8, {3040});
+  allFacing(*b, 5);
+  b->box(0, 0, 0, 2, 0, 0, 4);
+  b->put(1, 0, 0, 4);
+  b->put(0, 0, 1, 4);
+  EXPECT_EQ(sfree(b->ctx, 0, 0, 0, b->grid(), 3040), (Flags{true, false, false, true}));
+}
+
+TEST(Tfree, CoversPlaceholdersOutsideTheVoxelGrid) {
+  auto b = bench(8, 4, 8, {3068});
+  allFacing(*b, 5);
+  tileBlock(*b);
+  for (int64_t x : {2, 3})
+    for (int64_t z : {2, 3}) b->cell(x, 4, z).v = -1;
+  EXPECT_EQ(tfree(b->ctx, 2, 4, 2, b->grid(), 3068), (Flags{false, false, false, true}));
+  // A 1 x 1 plate inside the footprint blocks it.
+  b->put(3, 4, 3, 15, 3024);
+  EXPECT_EQ(tfree(b->ctx, 2, 4, 2, b->grid(), 3068), (Flags{false, false, false, false}));
+}
+
+// ---- turn choice, layers, single anchors ----------------------------------------------
+
+TEST(TurnChoice, SlopesPreferTurnTwoTilesTurnOne) {
+  // Six tiles, x 2..4 by z 1..2: from (3, 4, 2) the 2 x 2 tile fits in turn
+  // 1 (x 2..3) and turn 2 (x 3..4); a tile takes turn 1.
+  auto b = bench(8, 4, 8, {3068});
+  allFacing(*b, 5);
+  for (int64_t x : {2, 3, 4})
+    for (int64_t z : {1, 2}) b->put(x, 4, z, 15, 3070);
+  EXPECT_EQ(tfree(b->ctx, 3, 4, 2, b->grid(), 3068), (Flags{false, true, true, false}));
+  replaceTi(b->ctx, 3068, b->grid(), 3, 4, 2);
+  ASSERT_EQ(b->rec(3068).ct, 1);
+  EXPECT_EQ(b->rec(3068).ids[0].q, 52);
+  EXPECT_TRUE(b->lines().empty());
+}
+
+TEST(ReplaceSi, OnlyOnLayersOfThreeAndWithoutALine) {
+  auto b = bench(8, 6, 8, {3040});
+  allFacing(*b, 5);
+  b->box(3, 3, 1, 3, 3, 3, 4);
+  b->put(3, 1, 2, 4);
+  b->put(3, 0, 2, 4);  // solid under the foot
+  b->put(3, 0, 3, 4);
+  const size_t idsBefore = b->rec(3040).ids.size();
+  replaceSi(b->ctx, 3040, b->grid(), 3, 1, 3);
+  EXPECT_EQ(b->rec(3040).ct, 0);
+  EXPECT_EQ(b->rec(3040).ids.size(), idsBefore);
+  EXPECT_EQ(b->cell(3, 1, 3).p, 3024);
+  // The same column from layer 0 places.
+  auto c = bench(8, 6, 8, {3040});
+  allFacing(*c, 5);
+  c->box(3, 3, 0, 2, 3, 3, 4);
+  c->put(3, 0, 2, 4);
+  replaceSi(c->ctx, 3040, c->grid(), 3, 0, 3);
+  EXPECT_EQ(c->rec(3040).ct, 1);
+  EXPECT_EQ(c->rec(3040).ids[0].q, 53);
+  EXPECT_TRUE(c->lines().empty());
+  EXPECT_EQ(c->ctx.partsPlaced[1], 0);
+}
+
+TEST(ReplaceTi, AnyLayer) {
+  auto b = bench(8, 4, 8, {3068});
+  allFacing(*b, 5);
+  tileBlock(*b);  // layer 4
+  replaceTi(b->ctx, 3068, b->grid(), 2, 4, 2);
+  EXPECT_EQ(b->rec(3068).ct, 1);
+  EXPECT_EQ(b->rec(3068).ids[0].q, 54);
+}
+
+TEST(ReplaceSlope, BrickModeAnchorsOnWholeBrickHeights) {
+  // A column at plates 1..3 fits the slope from layer 1 only; brick mode
+  // never anchors there. From layer 3 it fits and is placed.
+  for (int64_t base : {1, 3}) {
+    SCOPED_TRACE(base);
+    auto b = bench(8, 6, 8, {3040});
+    b->ctx.settings.brickMode = true;
+    allFacing(*b, 5);
+    b->box(3, 3, base, base + 2, 3, 3, 4);
+    b->put(3, base, 2, 4);
+    b->box(3, 3, 0, base - 1, 2, 2, 4);  // under the foot
+    replaceSlope(b->ctx, 3040, b->grid(), false);
+    EXPECT_EQ(b->rec(3040).ct, base == 3 ? 1 : 0);
+  }
+}
+
+TEST(ReplaceSlope, ReservedAirBlocksLaterParts) {
+  auto b = bench(8, 4, 8, {3040});
+  allFacing(*b, 5);
+  slopeCorner(*b);
+  replaceSlope(b->ctx, 3040, b->grid(), false);
+  ASSERT_EQ(b->rec(3040).ct, 1);
+  // A second column whose open side would be the first slope's air.
+  b->box(3, 3, 0, 2, 1, 1, 4);
+  EXPECT_EQ(sfree(b->ctx, 3, 0, 1, b->grid(), 3040)[0], false);
+  // Reserved air is never an anchor.
+  replaceSlope(b->ctx, 3040, b->grid(), false);
+  for (const PiID& id : b->rec(3040).ids) EXPECT_NE(b->cell(id.x, id.y, id.z).s, 5);
+}
+
+// ---- recording and the top test ---------------------------------------------------------
+
+TEST(SupdatePosition, RetiresPlaceholdersAndReservesAir) {
+  // An empty voxel under the open side counts as filled from now on; a
+  // counted one keeps its count.
+  for (int32_t count : {0, 7}) {
+    SCOPED_TRACE(count);
+    auto b = bench(8, 4, 8, {3040});
+    allFacing(*b, 5);
+    slopeCorner(*b);
+    PointvT& airVoxel = b->ctx.pointv.data[static_cast<size_t>(b->cell(3, 1, 2).v)];
+    airVoxel.sPtCt = count;
+    Part& rec = b->rec(3040);
+    const PiID id = supdatePosition(b->ctx, 3, 0, 3, 3040, rec.pa[2], rec.aa[2], b->grid(), 53, 5, rec);
+    EXPECT_EQ(id.i, 0);
+    EXPECT_EQ(id.q, 53);
+    EXPECT_EQ(rec.ids.size(), 1u);
+    EXPECT_EQ(rec.ct, 0);  // the caller counts
+    EXPECT_TRUE(rec.locArr.empty());
+    EXPECT_EQ(airVoxel.sPtCt, count == 0 ? 1 : count);
+    EXPECT_EQ(validCount(b->rec(3024)), 1);  // only (2, 0, 3) is left
+    for (int64_t y : {0, 1, 2}) EXPECT_EQ(b->cell(3, y, 3).p, 3040);
+    // Covered cells keep state and colour; claimed ones become reserved air.
+    EXPECT_EQ(b->cell(3, 0, 2).p, 3040);
+    EXPECT_EQ(b->cell(3, 0, 2).s, 1);
+    EXPECT_EQ(b->cell(3, 0, 2).c, 4);
+    EXPECT_EQ(b->cell(3, 1, 2).s, 5);
+    EXPECT_EQ(b->cell(3, 1, 2).p, 3040);
+  }
+}
+
+TEST(IsTopS, OpenCellAboveOrTheGridsEnd) {
+  auto b = bench(8, 4, 8, {3040});
+  const std::vector<Cell> one{{0, 0, 0}}, none;
+  b->put(3, 0, 3, 4);
+  EXPECT_TRUE(isTopS(3, 0, 3, one, none, b->grid()));
+  b->put(3, 1, 3, 4);
+  EXPECT_FALSE(isTopS(3, 0, 3, one, none, b->grid()));
+  b->cell(3, 1, 3).s = 5;  // another part's air covers it too
+  EXPECT_FALSE(isTopS(3, 0, 3, one, none, b->grid()));
+  b->cell(3, 1, 3).s = 2;
+  EXPECT_FALSE(isTopS(3, 0, 3, one, none, b->grid()));
+  // The claimed list counts as well.
+  EXPECT_TRUE(isTopS(3, 0, 3, one, std::vector<Cell>{{0, 0, 1}}, b->grid()));
+  // Above the last layer lies nothing.
+  const int64_t top = b->grid().n1 - 1;
+  EXPECT_TRUE(isTopS(3, top, 3, one, none, b->grid()));
+}
+
+// ---- landscape draws ---------------------------------------------------------------------
+
+TEST(LandscapeDraws, FourPerSlopeCandidateNoneForTiles) {
+  for (double disrupt : {0.0, 1.0}) {
+    SCOPED_TRACE(disrupt);
+    auto b = bench(8, 4, 8, {3040, 3068});
+    b->ctx.settings.landscape = true;
+    b->ctx.pointLSD[4].allocate(b->grid().n0, b->grid().n1, b->grid().n2, 1);
+    allFacing(*b, 5);
+    slopeCorner(*b);
+    b->put(6, 0, 6, 4);  // a candidate the material refuses nothing on but nothing fits
+    b->ctx.landscapePartDict["0"] = {3068};  // not the slope: still four draws each
+    Rng expect = b->ctx.rng;
+    replaceSlope(b->ctx, 3040, b->grid(), true);
+    EXPECT_EQ(b->rec(3040).ct, 0);
+    for (int n = 0; n < 4 * 6; ++n) expect.unit();
+    EXPECT_EQ(expect.unit(), b->ctx.rng.unit());
+
+    b->ctx.landscapePartDict["0"] = {3040};
+    b->ctx.pDisruptDict["0"] = disrupt;
+    replaceSlope(b->ctx, 3040, b->grid(), true);
+    EXPECT_EQ(b->rec(3040).ct, disrupt == 0 ? 1 : 0);
+    if (disrupt == 0) {
+      // The open side's studs are gone.
+      EXPECT_EQ(b->ctx.pointLSD[4].at(3, 1, 2), 0);
+      EXPECT_EQ(b->ctx.pointLSD[4].at(3, 0, 3), 1);
+    }
+    // Tiles draw nothing.
+    b->ctx.landscapePartDict["0"] = {3068};
+    b->put(1, 2, 1, 4, 3070);
+    Rng before = b->ctx.rng;
+    replaceT(b->ctx, 3068, b->grid(), false);
+    EXPECT_EQ(before.unit(), b->ctx.rng.unit());
+  }
+}
+
 }  // namespace
 }  // namespace qn
