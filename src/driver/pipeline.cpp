@@ -230,7 +230,7 @@ void snotPass(RunContext& ctx, bool firstPass, const char* label) {
     auto it = ctx.cat.md.find(p);
     if (it == ctx.cat.md.end() || it->second.a != 1 || it->second.t != "SNOT bracket") continue;
     trace(ctx, std::string(label) + " replaceSB");
-    replaceSB(ctx, p, ctx.grid(5), rd[4], false);
+    replaceSB(ctx, p, ctx.grid(5), rd[4], firstPass);
   }
   std::vector<int> grids{1, 2, 3, 4, 5};
   if (s.doUpsideDown) grids.push_back(6);

@@ -9,8 +9,6 @@ namespace qn {
 
 using OrientRow = std::array<int64_t, 5>;
 
-void replaceSB(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow& row, bool firstPass);
-void replaceSNOT(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow& row, bool firstPass);
 
 // ---- the report line ------------------------------------------------------------
 
@@ -84,6 +82,37 @@ std::array<double, 3> turnedOffset(const Part& rec, int q);
 // test, instance, colour of the anchor and count.
 void placeShaped(RunContext& ctx, int64_t part, Part& rec, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz,
                  int q, int64_t code);
+
+// Whether a landscape material admits a shaped part, tile or SNOT part.
+bool landscapeAdmits(const RunContext& ctx, int64_t part, uint16_t lsm);
+
+// ---- SNOT parts and brackets -------------------------------------------------------
+
+// The stud direction a side stud faces: grid g's index 2 direction turned
+// quad + snotQuad quarter turns.
+int faceDirection(int g, int quad, int snotQuad);
+// Whether the cell just outside a side stud lies in a voxel the stud can
+// join: solid, built, at the part's voxel level, facing the stud's way.
+bool voxelSNOT(const RunContext& ctx, const OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, int quad,
+               int64_t snotLevel, int64_t snotQuad);
+// The fit of a SNOT part per turn; `firstPass` restricts it to fully built
+// voxels unless surface tiling lifts that.
+std::array<bool, 4> snotfree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, const OrientGrid& grid,
+                             int64_t part, bool firstPass);
+// First fit of a SNOT part over a grid with the codes of `row`; the report
+// line after the last grid of the second pass.
+void replaceSNOT(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow& row, bool firstPass);
+
+// Brackets on the upright grid: the fit per turn (one turn per anchor
+// parity), the flange direction and the flange test.
+std::array<bool, 4> sbfree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, const OrientGrid& grid,
+                           int64_t part);
+bool sbSNOT(const RunContext& ctx, const OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, int quad);
+bool sbChecker(const RunContext& ctx, const OrientGrid& grid, const OrientGrid& abovePoint, int64_t mx, int64_t my,
+               int64_t mz);
+// First fit of a bracket over the upright grid; the flange claims two cells
+// of the sideways grid it faces. `firstPass` only times the report line.
+void replaceSB(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow& row, bool firstPass);
 
 // ---- pre-passes -------------------------------------------------------------------
 

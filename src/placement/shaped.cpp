@@ -106,13 +106,7 @@ class ShapedFit {
   bool admitted(uint16_t lsm) {
     if (lsm >= admitted_.size()) admitted_.resize(static_cast<size_t>(lsm) + 1, -1);
     int8_t& a = admitted_[lsm];
-    if (a < 0) {
-      a = 0;
-      auto it = ctx_.landscapePartDict.find(materialName(ctx_, lsm));
-      if (it != ctx_.landscapePartDict.end())
-        for (int64_t p : it->second)
-          if (p == part_) a = 1;
-    }
+    if (a < 0) a = landscapeAdmits(ctx_, part_, lsm) ? 1 : 0;
     return a == 1;
   }
 
@@ -202,6 +196,14 @@ void single(RunContext& ctx, int64_t part, OrientGrid& grid, int64_t mx, int64_t
 }
 
 }  // namespace
+
+bool landscapeAdmits(const RunContext& ctx, int64_t part, uint16_t lsm) {
+  auto it = ctx.landscapePartDict.find(materialName(ctx, lsm));
+  if (it == ctx.landscapePartDict.end()) return false;
+  for (int64_t p : it->second)
+    if (p == part) return true;
+  return false;
+}
 
 std::array<bool, 4> sfree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, const OrientGrid& grid,
                           int64_t part) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -83,6 +84,8 @@ const MergeCase kCases[] = {
     {"sphere_brickmode", Shape::Sphere, 17.3, false, false, false, true},
     {"sphere_tile", Shape::Sphere, 17.3, true, true, false, false, true},
     {"sphere48_upsidedown", Shape::Sphere, 48, true, true, false, false, false, 0.1},
+    {"sphere48_SNOTon", Shape::Sphere, 48, true, false, false},
+    {"torus_SNOTon_tile", Shape::Torus, 15.3, true, false, false, false, true},
 };
 
 // Colours of the coloured cube: red sides along x, blue elsewhere; the
@@ -169,15 +172,23 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
   std::map<std::array<int64_t, 3>, int64_t> merged;
   for (const auto& [cell, colour] : full.colouredCells) merged[key(cell)] = colour;
   EXPECT_EQ(merged.size(), full.colouredCells.size()) << c.name;
-  EXPECT_EQ(ones.colouredCells.size(), full.colouredCells.size()) << c.name;
-  int64_t missing = 0, recoloured = 0;
+  // A bracket's flange stands where the 1 x 1 model had a cell or two.
+  std::set<std::array<int64_t, 3>> flanges;
+  for (const CellBox& cell : full.cells)
+    if (cell.flange) flanges.insert(key(cell));
+  int64_t missing = 0, recoloured = 0, underFlange = 0;
   for (const auto& [cell, colour] : ones.colouredCells) {
     auto it = merged.find(key(cell));
-    if (it == merged.end())
-      ++missing;
-    else if (colour != kNeutral && it->second != colour)
+    if (it == merged.end()) {
+      if (flanges.contains(key(cell)))
+        ++underFlange;
+      else
+        ++missing;
+    } else if (colour != kNeutral && it->second != colour) {
       ++recoloured;
+    }
   }
+  EXPECT_EQ(ones.colouredCells.size(), full.colouredCells.size() + static_cast<size_t>(underFlange)) << c.name;
   // A shaped part or tile covers only 1 x 1 cells of its colour (a
   // 1 x 1 plate with surface tiling off, or a 1 x 1 brick in brick mode; a
   // 1 x 1 tile for a tile) and claims
@@ -190,6 +201,7 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
     std::map<size_t, int64_t> lineColour;
     for (const auto& [cell, colour] : full.colouredCells) lineColour[cell.line] = colour;
     int64_t wrongCell = 0, airOnFilled = 0;
+    std::map<size_t, int> flangeOnCells;  // bracket line -> flange cells over 1 x 1 cells
     for (const CellBox& cell : full.cells) {
       const std::string& file = fullFiles[cell.line];
       const int64_t part = partNumber(file.substr(0, file.size() - 4));
@@ -199,7 +211,19 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
         airOnFilled += it != plainCells.end() ? 1 : 0;
         continue;
       }
-      const bool tile = reader(full.brick).part(part).t == "tile";
+      if (cell.flange) {
+        // Cell A was a 1 x 1 plate of any colour, B one or nothing.
+        flangeOnCells[cell.line] += 0;
+        if (it == plainCells.end()) continue;
+        const bool oneByOne = it->second.second == "3024.dat" || (c.tile && it->second.second == "3070b.dat");
+        if (oneByOne)
+          flangeOnCells[cell.line] += 1;
+        else
+          ++wrongCell;
+        continue;
+      }
+      const std::string& type = reader(full.brick).part(part).t;
+      const bool tile = type == "tile" || type == "SNOT bracket";
       const bool rightKind = it != plainCells.end() &&
                              (tile ? it->second.second == "3070b.dat"
                                    : (c.tile || it->second.second == "3024.dat" ||
@@ -216,6 +240,7 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
     }
     EXPECT_EQ(wrongCell, 0) << c.name;
     EXPECT_EQ(airOnFilled, 0) << c.name;
+    for (const auto& [line, n] : flangeOnCells) EXPECT_GE(n, 1) << c.name << " bracket line " << line;
   }
   if (c.shape == Shape::ColouredCube) {
     int64_t coloured = 0;
@@ -243,14 +268,14 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
   bool merges = false;
   for (const auto& [part, n] : perPart) merges = merges || isBox(part);
   EXPECT_TRUE(merges) << c.name;
-  // A sphere has sloping sides: slopes where the studs point up only, tiles
-  // where stud directions meet.
+  // A sphere has sloping sides: slopes where the studs point up only; where
+  // stud directions meet, tiles (or brackets on the same 2 x 2 tile tops).
   if (c.shape == Shape::Sphere) {
     bool slopes = false, tiles = false;
     for (const auto& [part, n] : perPart) {
       const std::string& t = reader(full.brick).part(part).t;
       slopes = slopes || isType(t, {"slope", "i slope", "w slope", "c slope", "w plate"});
-      tiles = tiles || t == "tile";
+      tiles = tiles || t == "tile" || t == "SNOT bracket";
     }
     if (!c.snot) {
       EXPECT_TRUE(slopes) << c.name;
@@ -276,6 +301,8 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
       int p = 5;
       if (part == 3024 || part == 3070)
         p = 6;
+      else if (t == "SNOT bracket" && !c.upsideDown && !firstCount.contains(part))
+        p = 0;
       else if (t == "c slope" && c.tile && !firstCount.contains(part))
         p = 1;
       else if (isType(t, {"w plate", "slope", "i slope", "w slope", "c slope"}))
@@ -286,8 +313,8 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
         p = 4;
       EXPECT_GE(p, phase) << c.name << ": " << l;
       phase = std::max(phase, p);
-      if (t == "c slope") {
-        ++cSlopeLines[part];
+      if (t == "c slope" || t == "SNOT bracket") {
+        if (t == "c slope") ++cSlopeLines[part];
         auto it = firstCount.find(part);
         if (it == firstCount.end()) {
           firstCount[part] = n;
@@ -299,6 +326,20 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
     for (const auto& [part, n] : cSlopeLines) EXPECT_EQ(n, c.tile ? 2 : 1) << c.name << " part " << part;
     if (c.tile && c.shape == Shape::Sphere) {
       EXPECT_FALSE(cSlopeLines.empty()) << c.name;
+    }
+  }
+  // The larger sphere joins its sideways walls with SNOT parts, and without
+  // upside-down building with brackets too.
+  if (c.shape == Shape::Sphere && c.base >= 48 && c.snot) {
+    bool snotLines = false, brackets = false;
+    for (const auto& [part, n] : perPart) {
+      const std::string& t = reader(full.brick).part(part).t;
+      snotLines = snotLines || t == "SNOT";
+      brackets = brackets || t == "SNOT bracket";
+    }
+    EXPECT_TRUE(snotLines) << c.name;
+    if (!c.upsideDown) {
+      EXPECT_TRUE(brackets) << c.name;
     }
   }
   if (c.ratio > 0) {

@@ -115,7 +115,8 @@ struct CellBox {
   Vec lo, hi;
   int grid = 0;
   size_t line = 0;
-  bool air = false;  // claimed open side of a shaped part
+  bool air = false;     // claimed open side of a shaped part
+  bool flange = false;  // a bracket's upright flange, in the sideways grid it faces
   Vec centre() const { return {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2}; }
 };
 
@@ -158,6 +159,29 @@ struct Model {
   bool brick = false;  // written in brick mode: read with the brick-mode records
 };
 
+// The bracket's flange as its part file draws it: 40 across, 20 above the
+// base and 8 thick, centred over the base; read as two sideways cells.
+inline void addFlange(Model& m, const Matrix3& mx, const Vec& pos, size_t line, int grid) {
+  for (double x0 : {-20.0, 0.0}) {
+    const Vec a{x0, -20, -4}, b{x0 + 20, 0, 4};
+    CellBox box;
+    for (size_t r = 0; r < 3; ++r) {
+      double p = pos[r], q = pos[r];
+      for (size_t c = 0; c < 3; ++c) {
+        const double w = mx[r * 3 + c];
+        p += w * a[c];
+        q += w * b[c];
+      }
+      box.lo[r] = std::min(p, q);
+      box.hi[r] = std::max(p, q);
+    }
+    box.grid = grid;
+    box.line = line;
+    box.flange = true;
+    m.cells.push_back(box);
+  }
+}
+
 inline void readLines(std::istream& in, Model& m) {
   std::string line;
   const Reader& r = reader(m.brick);
@@ -198,6 +222,7 @@ inline void readLines(std::istream& in, Model& m) {
     };
     for (const Cell& c : filled) add(c, false);
     for (const Cell& c : claimed) add(c, true);
+    if (k.part == 41682) addFlange(m, mx, pos, index, static_cast<int>(k.code - 50));
   }
 }
 
