@@ -108,7 +108,9 @@ void colorValidateLoad(RunContext& ctx) {
   say(ctx, "Accessing data");
   const std::string path = ctx.settings.assetPath + kDataFileName;
   ctx.cat.cValData.clear();
-  std::ifstream in(path, std::ios::binary);
+  // Only a regular file: a device named in its place would never end.
+  std::ifstream in;
+  if (unreadableFileReason(path).empty()) in.open(path, std::ios::binary);
   std::string line;
   if (in) {
     while (std::getline(in, line)) {
@@ -121,7 +123,7 @@ void colorValidateLoad(RunContext& ctx) {
   ctx.cat.cValData.clear();
   // Landscape palettes cannot be chosen without the data.
   if (ctx.settings.landscape) fatal(ctx, "Could not read part availability data " + path);
-  warn(ctx, "Could not read part availability data " + path + "; colours are not validated");
+  warn(ctx, "Could not read part availability data " + oneLine(path) + "; colours are not validated");
   ctx.settings.validateColors = false;
 }
 

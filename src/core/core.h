@@ -46,6 +46,20 @@ void progress(RunContext& ctx, F&& makeLine) {
 // plate axis. Empty for a grid number outside 1 to 6.
 std::vector<double> getAbsoluteCoordinates(const RunContext& ctx, int oid, int64_t mx, int64_t my, int64_t mz);
 
+// ---- memory limits ---------------------------------------------------------------
+
+// What the grids of a model of extents X x Y x Z studs would take, worked
+// out in floating point so that no extent has to fit an integer first.
+struct GridNeed {
+  double bytes = 0;             // every grid the run allocates
+  double largestGridCells = 0;  // cells of its largest grid
+};
+GridNeed gridNeed(const Settings& s, double X, double Y, double Z);
+// Whether the grids fit `limit` bytes and stay addressable.
+bool gridsFit(const GridNeed& need, double limit);
+// Bytes as whole gigabytes ("76"), tenths below one ("0.3").
+std::string gigabytes(double bytes);
+
 // Records a stage name when the run keeps a stage log.
 inline void trace(RunContext& ctx, const std::string& name) {
   if (ctx.stageLog) ctx.stageLog->push_back(name);

@@ -110,6 +110,8 @@ struct Catalogue {
 };
 
 // Build constants that shape the grids.
+// Decoded pixels a run may hold over all its pictures together.
+inline constexpr double kPictureBudgetPixels = 268435456.0;  // 2^28
 inline constexpr int64_t kTo = 17;  // spare cells at the high end of every axis
 inline constexpr int64_t kMo = 0;   // no low margin
 inline constexpr int64_t kNeutralColorPlaceholder = -1;
@@ -391,6 +393,26 @@ struct Settings {
   std::string tempFileName;
 };
 
+// ---- landscape objects ------------------------------------------------------------
+
+// One landscape object as loaded: its parts, worked out for all four quarter
+// turns, and the data that steers where and how it is placed.
+struct LsObjectDataT {
+  using Offsets = std::vector<std::array<int64_t, 3>>;
+  std::vector<int64_t> c;                                 // colour per part line
+  std::array<std::vector<std::array<double, 3>>, 4> l;    // positions from the origin, per turn
+  std::array<std::vector<std::array<double, 9>>, 4> r;    // matrices row by row, per turn
+  std::vector<double> orig;                               // the origin as read ("or"); empty without one
+  std::vector<std::string> id;                            // part file names without ".dat"
+  std::array<Offsets, 4> col;                             // cells that must be free, per turn
+  std::map<std::string, std::vector<int64_t>> sc;         // colour substitutions per part name
+  std::map<std::string, double> sp;                       // keep probability per part name
+  std::array<Offsets, 4> gnd;                             // cells that must be ground, per turn
+  double p = 0;                                           // placement probability
+  std::vector<std::string> alt;                           // alternate objects
+  int64_t rr = 0;                                         // rotation lock
+};
+
 // ---- the run context --------------------------------------------------------------
 
 struct RunContext {
@@ -408,6 +430,12 @@ struct RunContext {
   Settings settings;
   Catalogue cat;
   Rng rng;
+
+  // Limits of what a run may hold: the bytes of its grids and subdivided
+  // pieces, and the decoded pixels of all its pictures together. Tests and
+  // fuzz targets set small ones.
+  double memoryLimit = physicalMemoryBytes();
+  double pictureBudget = kPictureBudgetPixels;
 
   Clock::time_point startTime = Clock::now();
   Clock::time_point printRefreshClock = startTime;
@@ -509,11 +537,29 @@ struct RunContext {
   std::map<std::string, int64_t> landscapeSnotDict;
   std::map<std::string, std::vector<std::string>> lsObjectMatDict;
   std::map<int64_t, std::string> lsmi;
-  // By material name: the shaped parts, tiles and SNOT parts a material
-  // admits (none without an entry), and the chance that the slope placer
-  // refuses a turn (0 without an entry).
-  std::map<std::string, std::vector<int64_t>> landscapePartDict;
-  std::map<std::string, double> pDisruptDict;
+  // The other per-material tables of the landscape data, keyed by material
+  // name; a name without an entry reads as an empty list or 0.
+  std::map<std::string, std::vector<int64_t>> landscapeMaterialColorDict;  // palette
+  std::map<std::string, std::vector<int64_t>> landscapePartDict;           // parts allowed
+  std::map<std::string, double> skinProbabilityDict;
+  std::map<std::string, std::vector<int64_t>> skinPartDict;
+  std::map<std::string, std::vector<int64_t>> skinColorDict;
+  std::map<std::string, std::vector<int64_t>> vegetationPartDict;
+  std::map<std::string, double> vegetationProbabilityDict;
+  std::map<std::string, std::vector<int64_t>> vcArr;
+  std::map<std::string, double> pLsTileArr;          // surface tile probability
+  std::map<std::string, int64_t> featherMinorityDict;  // 1: never feathered
+  std::map<std::string, double> pDisruptDict;        // shape disruption probability
+  std::map<std::string, std::vector<std::string>> lsPatchDict;
+  std::vector<std::string> lsMaterials;  // one entry per table row
+  int64_t lsmic = 0;                     // the next free index of lsmi
+  std::vector<std::string> lsObjectArr;  // object names the materials give
+  std::map<std::string, LsObjectDataT> lsObjectDataDict;
+  // Patch columns of point5, [x][z] at (to + domx) x (to + domz); empty
+  // until the patch mask is built.
+  std::vector<std::vector<bool>> patchArr;
+  // Index of each name of lsMaterialNames.
+  std::map<std::string, uint16_t> lsMaterialLookup{{"0", 0}};
   // Terrain top per column of point5: (mx, mz) -> plate index. A column
   // outside the terrain has no entry.
   std::map<std::pair<int64_t, int64_t>, int64_t> lsElevations;

@@ -133,6 +133,43 @@ inline double parseDecimal(std::string_view field) { return decimalField(field).
 // single blanks.
 std::vector<std::string> oSplit(std::string_view line);
 
+// The text with every line break and carriage return written as a blank:
+// a settings text on the console must not start a line of its own.
+std::string oneLine(std::string_view text);
+
+// ---- input files and the machine --------------------------------------------
+
+// Why the path cannot be read as an input file: it holds a NUL character, or
+// it names something other than a regular file (a folder, a device, a pipe).
+// Empty when nothing stands against opening it; a file that does not exist
+// is left to the open, which names the reason.
+std::string unreadableFileReason(const std::string& path);
+// The machine's physical memory in bytes as the operating system reports
+// it, or the process's address-space or resident-size limit where that is
+// lower; infinity when nothing says.
+double physicalMemoryBytes();
+
+// The facets of an ASCII STL file, so that both programs refuse a facet with
+// a vertex line missing or added (every later triangle would shift). A facet
+// runs from its "facet" line to its "endloop" or "endfacet"; vertex lines
+// outside any facet are not counted.
+class StlFacets {
+ public:
+  // A vertex line.
+  void vertex() {
+    if (open_) ++count_;
+  }
+  // Any other line: the vertices of the facet it closes when they are not
+  // three, else -1.
+  int64_t other(std::string_view line);
+  // The end of the file: as other(), for a facet left open with vertices.
+  int64_t end() const { return open_ && count_ != 0 && count_ != 3 ? count_ : -1; }
+
+ private:
+  bool open_ = false;
+  int64_t count_ = 0;
+};
+
 // "s" unless n is 1.
 inline const char* plural(int64_t n) { return n == 1 ? "" : "s"; }
 

@@ -23,8 +23,13 @@ void mosaicSetup(RunContext& ctx);
 void printStartupReport(RunContext& ctx);
 // Sizing from maxDim (not for QNVS): scale, offsets and extents.
 void sizeModel(RunContext& ctx);
+// Ends the run when the grids of a model of these extents (studs, in floating
+// point) would not fit the run's memory limit.
+void refuseOversizedGrids(RunContext& ctx, double X, double Y, double Z);
 // "Approx. %vGB RAM recommended" value, from the extents and the file size.
 int64_t memoryRecommendationGB(bool snot, bool upsideDown, int64_t domx, int64_t domz, double fileBytes);
+// The "Approx. %vGB RAM recommended" line of a sized model.
+void memoryLine(RunContext& ctx);
 void allocateGrids(RunContext& ctx);
 void runStartup(RunContext& ctx, const std::vector<std::string>& args);
 

@@ -1,5 +1,8 @@
 // The mosaic source: one picture becomes a flat square grid of textured quads,
 // written as a temporary OBJ model that the ordinary import then reads.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -25,8 +28,20 @@ int64_t mosaicSide(double desiredMaxDimension) {
 class ObjWriter {
  public:
   ObjWriter(RunContext& ctx, const std::string& path) : ctx_(ctx), path_(path) {
-    fp_ = std::fopen(path.c_str(), "wb");
-    if (!fp_) fail();
+    // Never through a symbolic link planted under our name: it would have
+    // us overwrite whatever file it points to.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == ELOOP) fatal(ctx_, "Could not write the mosaic model " + oneLine(path_) + ": it is a symbolic link");
+      fail();
+    }
+    fp_ = ::fdopen(fd, "wb");
+    if (!fp_) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      fail();
+    }
   }
   ~ObjWriter() {
     if (fp_) std::fclose(fp_);
@@ -49,13 +64,37 @@ class ObjWriter {
     buf_.clear();
   }
   [[noreturn]] void fail() {
-    fatal(ctx_, "Could not write the mosaic model " + path_ + ": " + std::strerror(errno));
+    fatal(ctx_, "Could not write the mosaic model " + oneLine(path_) + ": " + std::strerror(errno));
   }
   RunContext& ctx_;
   std::string path_;
   FILE* fp_ = nullptr;
   std::string buf_;
 };
+
+// The mosaic is sized before its model is written: a long thin picture or a
+// large "base_size" must be refused before gigabytes of OBJ reach the disk.
+// Its model lies flat: n - 1 units wide, (n - 1) times the aspect ratio
+// high, and the sizing scales the width to "base_size" less one.
+void refuseOversizedMosaic(RunContext& ctx, int64_t n) {
+  const Settings& s = ctx.settings;
+  const double base = s.desiredMaxDimension - 1;
+  const double side = static_cast<double>(n) - 1;
+  const double X = 4, Y = std::round(base * ctx.mAspectRatio) + 4, Z = std::round(base) + 4;
+  const double grids = gridNeed(s, X, Y, Z).bytes;
+  // Each quad of the grid is two faces; its edges, in studs, set how often
+  // the subdivision splits them.
+  const double cell = side > 0 ? base / side : 0;
+  const Face oneFace{{0, 0, 0}, {cell, 0, 0}, {0, cell * ctx.mAspectRatio, 0}, {}, {}, {}, 0};
+  const double faces = 2 * side * side;
+  const double points = static_cast<double>(n) * static_cast<double>(n);
+  const double mesh = points * static_cast<double>(sizeof(Vertex) * 2 + sizeof(TextureCoordinate)) +
+                      faces * static_cast<double>(sizeof(Face)) * (1 + estimatedPieces(oneFace, 0.49));
+  if (!(grids + mesh <= ctx.memoryLimit) || !gridsFit(gridNeed(s, X, Y, Z), ctx.memoryLimit))
+    fatal(ctx, vf("The mosaic needs about %v GB for its model and grids, more than the %v GB of this machine: "
+                  "lower \"base_size\"",
+                  gigabytes(grids + mesh), gigabytes(ctx.memoryLimit)));
+}
 
 }  // namespace
 
@@ -85,14 +124,17 @@ void mosaicSetup(RunContext& ctx) {
   {
     Picture16 picture;
     std::string error;
-    if (!decodePicture(s.textureFile, picture, error))
-      fatal(ctx, vf("Could not read texture picture %v: %v", s.textureFile, error));
+    if (!decodePicture(s.textureFile, picture, error, ctx.pictureBudget))
+      fatal(ctx, vf("Could not read texture picture %v: %v", oneLine(s.textureFile), error));
     ctx.mAspectRatio = static_cast<double>(picture.ty) / static_cast<double>(picture.tx);
   }
 
-  ctx.tempMosaicObjPath = s.assetPath + "QuarnelTempObj.obj";
-  ObjWriter out(ctx, ctx.tempMosaicObjPath);
   const int64_t n = mosaicSide(s.desiredMaxDimension);
+  refuseOversizedMosaic(ctx, n);
+  const std::string objPath = s.assetPath + "QuarnelTempObj.obj";
+  ObjWriter out(ctx, objPath);
+  // Ours from here on, to be removed however the run ends.
+  ctx.tempMosaicObjPath = objPath;
   for (int64_t i = 0; i < n; ++i)
     for (int64_t j = 0; j < n; ++j)
       out.line("v " + fmtV(i) + " " + fmtFixed(static_cast<double>(j) * ctx.mAspectRatio, 6) + " 0");

@@ -83,7 +83,8 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
     text = args[0];
   } else {
     std::string path = fallbackSettingsPath(ctx);
-    say(ctx, path);
+    say(ctx, oneLine(path));
+    if (!unreadableFileReason(path).empty()) fatal(ctx, "Could not read generation preferences");
     std::ifstream in(path, std::ios::binary);
     std::ostringstream buf;
     if (!in || !(buf << in.rdbuf())) fatal(ctx, "Could not read generation preferences");
@@ -231,6 +232,16 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   if (!mosaic && s.doVoid && s.voidY < 0) badKey("floor", "must not be negative");
   if (!mosaic && s.doColorPreSmooth && s.colorSmoothRadius < 0) badKey("presmooth_radius", "must not be negative");
   if (!mosaic && s.objScale && s.objScaleFactor <= 0) badKey("obj_scale_factor", "must be greater than 0");
+  // The system reads a path only up to a NUL: "m.obj\u0000x" would open
+  // "m.obj".
+  auto noNul = [](const std::string& key, const std::string& path) {
+    if (path.find('\0') != std::string::npos) badKey(key, "must not hold a NUL character");
+  };
+  noNul("filepath", s.filePath);
+  noNul("ap", s.assetPath);
+  noNul("image", s.textureFile);
+  noNul("mosaic_obj_path", s.mosaicObjFilepath);
+  for (const auto& [name, path] : s.imageMap) noNul("image_map", path);
 
   // 11. The working model file, named by the time the settings were loaded.
   s.tempFileName = s.assetPath + "QuarnelWorking" + timeOfDayDots(Clock::now()) + ".ldr";

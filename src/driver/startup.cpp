@@ -13,9 +13,11 @@ namespace qn {
 void printStartupReport(RunContext& ctx) {
   const Settings& s = ctx.settings;
   const double toDeg = 180;
-  say(ctx, vf("Quarnel %v", s.versionID));
+  // Settings texts print on one line: a line break in them would start a
+  // line the front end reads as a line of its own (a stray "FINISHED").
+  say(ctx, vf("Quarnel %v", oneLine(s.versionID)));
   say(ctx, "Started generation " + rfc1123Local(Clock::now()));
-  say(ctx, vf("3D model: %v\n", s.filePath));
+  say(ctx, vf("3D model: %v\n", oneLine(s.filePath)));
   say(ctx, vf("SNOT = %v", s.doSNOT));
   say(ctx, vf("Hollow interior = %v", s.doVoid));
   if (s.doVoid) {
@@ -42,9 +44,6 @@ void sizeModel(RunContext& ctx) {
     if (m[1] > Y) Y = m[1];
     if (m[2] > Z) Z = m[2];
   }
-  ctx.domx = roundHalfAway(X);
-  ctx.domy = roundHalfAway(Y);
-  ctx.domz = roundHalfAway(Z);
   if (s.objScale)
     ctx.univScale = s.objScaleFactor / ctx.utilityScale;
   else if (s.maxHeightMode)
@@ -64,10 +63,22 @@ void sizeModel(RunContext& ctx) {
   ctx.studOffsetI = fraction(X) * 0.5 + R;
   ctx.studOffsetJ = fraction(Y) * 0.5 + R;
   ctx.studOffsetK = fraction(Z) * 0.5 + R;
-  ctx.domx = roundHalfAway(static_cast<double>(ctx.domx) * ctx.univScale) + 4;
-  ctx.domy = roundHalfAway(static_cast<double>(ctx.domy) * ctx.univScale) + 4;
-  ctx.domz = roundHalfAway(static_cast<double>(ctx.domz) * ctx.univScale) + 4;
-  if (s.landscape) ctx.domy += kMaxLsObjectHeight;
+  // The extents stay in floating point until the grids are known to fit:
+  // a huge "base_size" must be refused, not overflow an integer.
+  const double dx = std::round(std::round(X) * ctx.univScale) + 4;
+  const double dy = std::round(std::round(Y) * ctx.univScale) + 4 + (s.landscape ? kMaxLsObjectHeight : 0);
+  const double dz = std::round(std::round(Z) * ctx.univScale) + 4;
+  refuseOversizedGrids(ctx, dx, dy, dz);
+  ctx.domx = static_cast<int64_t>(dx);
+  ctx.domy = static_cast<int64_t>(dy);
+  ctx.domz = static_cast<int64_t>(dz);
+}
+
+void refuseOversizedGrids(RunContext& ctx, double X, double Y, double Z) {
+  const GridNeed need = gridNeed(ctx.settings, X, Y, Z);
+  if (!(X >= 1 && Y >= 1 && Z >= 1) || !gridsFit(need, ctx.memoryLimit))
+    fatal(ctx, vf("The model needs about %v GB for its grids, more than the %v GB of this machine: lower \"base_size\"",
+                  gigabytes(need.bytes), gigabytes(ctx.memoryLimit)));
 }
 
 int64_t memoryRecommendationGB(bool snot, bool upsideDown, int64_t domx, int64_t domz, double fileBytes) {
@@ -107,22 +118,18 @@ void allocateGrids(RunContext& ctx) {
   }
 }
 
-namespace {
-
 void memoryLine(RunContext& ctx) {
   const Settings& s = ctx.settings;
   std::error_code ec;
   auto size = std::filesystem::file_size(s.filePath, ec);
   double bytes = 0;
   if (ec)
-    say(ctx, s.filePath + " " + ec.message());
+    say(ctx, oneLine(s.filePath) + " " + ec.message());
   else
     bytes = static_cast<double>(size);
   say(ctx, vf("Approx. %vGB RAM recommended\n",
               memoryRecommendationGB(s.doSNOT, s.doUpsideDown, ctx.domx, ctx.domz, bytes)));
 }
-
-}  // namespace
 
 void runStartup(RunContext& ctx, const std::vector<std::string>& args) {
   Settings& s = ctx.settings;
@@ -152,6 +159,7 @@ void runStartup(RunContext& ctx, const std::vector<std::string>& args) {
     // geometry, so there is always something to size here.
     trace(ctx, "sizeModel");
     sizeModel(ctx);
+    refuseOversizedSubdivision(ctx);
     memoryLine(ctx);
     ctx.levels.assign(static_cast<size_t>(ctx.objs), 0);
   }

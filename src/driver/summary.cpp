@@ -50,7 +50,7 @@ void finishRun(RunContext& ctx) {
   }
   say(ctx, "FINISHED");
   const std::string third = ctx.settings.mosaic ? fmtV(ctx.mAspectRatio) : closing;
-  say(ctx, vf("%v - %v - %v", ctx.settings.tempFileName, ctx.partsPlaced[0], third));
+  say(ctx, vf("%v - %v - %v", oneLine(ctx.settings.tempFileName), ctx.partsPlaced[0], third));
 }
 
 int runQN(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -67,9 +67,15 @@ int runQN(RunContext& ctx, const std::vector<std::string>& args) {
     finishRun(ctx);
     return 0;
   } catch (const RunAbort& a) {
-    err << a.line << '\n';
+    // One line, even when a text from the settings holds a line break.
+    err << oneLine(a.line) << '\n';
   } catch (const std::bad_alloc&) {
     err << logPrefix(Clock::now()) << " Out of memory: the model is too large for this machine\n";
+  } catch (const std::exception& e) {
+    // A fault of ours, not of the input; it still ends like a refusal.
+    err << logPrefix(Clock::now()) << " internal error: " << oneLine(e.what()) << '\n';
+  } catch (...) {
+    err << logPrefix(Clock::now()) << " internal error: unknown exception\n";
   }
   err.flush();
   // Never leave a half result or the mosaic's temporary model behind.

@@ -61,6 +61,8 @@ int runQNE(const std::vector<std::string>& args, std::ostream& out, std::ostream
   try {
     if (args.empty()) throw EstimateError("no settings given: the first argument must be the JSON settings text");
     const Settings s = parseSettings(args[0]);
+    // The generator's rule: a scale that is not positive sizes no model.
+    if (s.objScale && !(s.objScaleFactor > 0)) throw EstimateError("setting \"obj_scale_factor\" must be greater than 0");
     ModelRead model;
     if (s.fileFormat == "stl")
       model = stlParseT(s.filePath);
@@ -74,15 +76,17 @@ int runQNE(const std::vector<std::string>& args, std::ostream& out, std::ostream
     out << estimateLine(T) << '\n';
     out.flush();
     return 0;
-  } catch (const std::exception& e) {
+  } catch (const EstimateError& e) {
     // One line, even when a path from the settings holds a line break.
-    std::string msg = e.what();
-    std::replace(msg.begin(), msg.end(), '\n', ' ');
-    std::replace(msg.begin(), msg.end(), '\r', ' ');
-    err << qn::logPrefix(qn::Clock::now()) << ' ' << msg << '\n';
-    err.flush();
-    return 1;
+    err << qn::logPrefix(qn::Clock::now()) << ' ' << qn::oneLine(e.what()) << '\n';
+  } catch (const std::exception& e) {
+    // A fault of ours, not of the input; it still ends like a refusal.
+    err << qn::logPrefix(qn::Clock::now()) << " internal error: " << qn::oneLine(e.what()) << '\n';
+  } catch (...) {
+    err << qn::logPrefix(qn::Clock::now()) << " internal error: unknown exception\n";
   }
+  err.flush();
+  return 1;
 }
 
 }  // namespace qne

@@ -1,6 +1,7 @@
 // The estimator's own model readers. They need only the vertices, so faces,
 // normals, texture coordinates and materials are never read. Detection and
 // whitespace rules are the generator's, so both programs see the same model.
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -28,6 +29,10 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 }
 
 FilePtr openModel(const std::string& path) {
+  // As the generator: a device or a pipe would be read for ever, and a NUL
+  // would cut the name short.
+  if (const std::string why = qn::unreadableFileReason(path); !why.empty())
+    throw EstimateError("cannot read model file " + qn::oneLine(path) + ": " + why);
   errno = 0;
   FilePtr f(std::fopen(path.c_str(), "rb"));
   if (!f) cannotRead(path, errno);
@@ -78,15 +83,31 @@ std::string_view dropCarriageReturn(std::string_view line) {
   throw EstimateError(qn::vf("model file %v, line %v: vertex line with fewer than three coordinates", path, lineNo));
 }
 
-ModelRead finish(const std::string& path, std::vector<Vertex>&& vertices) {
+// The generator's pre-scale: models with a small extent are enlarged before
+// they are sized.
+double preScale(const std::array<double, 3>& span) {
+  const double e = std::min(std::min(span[0], span[1]), span[2]);
+  double factor = e > 200 ? 1 : (e == 0 ? 30 : 200 / e);
+  if (factor > 100) factor = 30;
+  return factor;
+}
+
+// Coordinates the generator cannot turn into grid extents.
+constexpr double kLargestCoordinate = 1e15;
+
+ModelRead finish(const std::string& path, std::vector<Vertex>&& vertices, bool hasFace) {
   if (vertices.empty()) throw EstimateError("model file " + path + " holds no vertex");
-  // The generator refuses such a model, so there is nothing to estimate.
+  // The generator refuses such models, so there is nothing to estimate.
   for (const Vertex& v : vertices)
     for (double c : v)
       if (!std::isfinite(c)) throw EstimateError("model file " + path + ": a coordinate is not a finite number");
+  if (!hasFace) throw EstimateError("model file " + path + " holds no face");
   ModelRead r;
   r.vertices = std::move(vertices);
   r.maxDim = vertexTransformT(r.vertices);
+  const double factor = preScale({r.maxDim[0] - 1, r.maxDim[1] - 1, r.maxDim[2] - 1});
+  for (double e : r.maxDim)
+    if (!(e * factor < kLargestCoordinate)) throw EstimateError("model file " + path + ": coordinates too large");
   return r;
 }
 
@@ -113,13 +134,22 @@ bool isStlVertexLine(std::string_view line) {
 
 void readAsciiStl(const std::string& path, const std::string& data, std::vector<Vertex>& vertices) {
   size_t start = 0, lineNo = 0;
+  qn::StlFacets facets;
+  auto facetFault = [&](int64_t vertices, size_t at) {
+    throw EstimateError(qn::vf("model file %v, line %v: a facet ends after %v vertex line%v, not three", path, at,
+                               vertices, qn::plural(vertices)));
+  };
   while (start <= data.size()) {
     size_t nl = data.find('\n', start);
     if (nl == std::string::npos) nl = data.size();
     std::string_view line = dropCarriageReturn(std::string_view(data).substr(start, nl - start));
     start = nl + 1;
     ++lineNo;
-    if (!isStlVertexLine(line)) continue;
+    if (!isStlVertexLine(line)) {
+      if (const int64_t n = facets.other(line); n >= 0) facetFault(n, lineNo);
+      continue;
+    }
+    facets.vertex();
     // Runs of blanks and tabs separate the fields, as "% f" and column
     // aligning writers leave them.
     const auto fields = qn::splitAtBlankRuns(line);
@@ -132,6 +162,7 @@ void readAsciiStl(const std::string& path, const std::string& data, std::vector<
     }
     vertices.push_back(v);
   }
+  if (const int64_t n = facets.end(); n >= 0) facetFault(n, lineNo);
 }
 
 }  // namespace
@@ -163,7 +194,8 @@ ModelRead stlParseT(const std::string& path) {
   std::vector<Vertex> vertices;
   if (ascii) {
     readAsciiStl(path, data, vertices);
-    return finish(path, std::move(vertices));
+    const bool hasFace = vertices.size() >= 3;
+    return finish(path, std::move(vertices), hasFace);
   }
   if (size < 84) throw EstimateError("model file " + path + " is too short for a binary STL file");
   if (size < 84 + 50 * count)
@@ -177,15 +209,17 @@ ModelRead stlParseT(const std::string& path) {
       vertices.push_back(v);
     }
   }
-  return finish(path, std::move(vertices));
+  return finish(path, std::move(vertices), count > 0);
 }
 
 ModelRead objParseT(const std::string& path) {
   std::vector<Vertex> vertices;
   size_t lineNo = 0;
+  bool hasFace = false;
   forEachLine(path, [&](std::string_view raw) {
     ++lineNo;
     const std::string_view line = dropCarriageReturn(raw);
+    if (line.starts_with("f ")) hasFace = true;
     if (!line.starts_with("v ")) return;
     // A vertex line may carry a weight or a vertex colour after x, y and z,
     // so its first three numbers are the coordinates.
@@ -193,7 +227,7 @@ ModelRead objParseT(const std::string& path) {
     if (fields.size() < 4) shortVertexLine(path, lineNo);
     vertices.push_back({qn::parseDecimal(fields[1]), qn::parseDecimal(fields[2]), qn::parseDecimal(fields[3])});
   });
-  return finish(path, std::move(vertices));
+  return finish(path, std::move(vertices), hasFace);
 }
 
 }  // namespace qne

@@ -27,6 +27,11 @@ void createQNVSStructure(RunContext& ctx);
 // faces with the limit and the number of pieces they split into; the readers
 // walk the pieces with forEachPiece.
 void interpolateFaces(RunContext& ctx);
+// About how many pieces the subdivision makes of f at this edge limit.
+double estimatedPieces(const Face& f, double limit);
+// Ends the run, naming the model file, when the pieces of the sized model
+// would not fit beside its grids in the run's memory limit.
+void refuseOversizedSubdivision(RunContext& ctx);
 // Drops the subdivided faces once the surface plating has read them; the
 // imported faces stay for the inside test of the grid fills.
 void releaseSubdividedFaces(RunContext& ctx);
@@ -147,9 +152,11 @@ void forEachPiece(const FaceList& faces, Visit&& visit) {
 // blue premultiplied by alpha as 16-bit values (an 8-bit value v is 257 v),
 // kept as they are in a Picture16 and divided by 257 in an MtlImage. False,
 // with a short reason in `error` and `out` empty, when the file cannot be
-// opened or does not decode.
+// opened or does not decode, or claims more pixels than `pixelBudget` or
+// than its file can hold.
 template <class C>
-bool decodePicture(const std::string& path, PixelTable<C>& out, std::string& error);
+bool decodePicture(const std::string& path, PixelTable<C>& out, std::string& error,
+                   double pixelBudget = kPictureBudgetPixels);
 
 struct MtlParseResult {
   int64_t count = 0;     // distinct picture references

@@ -22,7 +22,7 @@ std::string modelFolder(const std::string& filePath) {
 void importMaterials(RunContext& ctx) {
   Settings& s = ctx.settings;
   const std::string path = modelFolder(s.filePath) + ctx.mtlFileName;
-  say(ctx, vf("Searching for material information at %v", path));
+  say(ctx, vf("Searching for material information at %v", oneLine(path)));
   const MtlParseResult r = mtlParse(ctx, path);
   ctx.imageCount = r.count;
   if (r.status == "No MTL file found") {
@@ -52,11 +52,14 @@ void collectMTLImagesMap(RunContext& ctx) {
     if (ctx.imgIndex.find(material.img) != ctx.imgIndex.end()) continue;
     MtlImage image;
     std::string error;
-    if (!decodePicture(material.img, image, error)) {
-      say(ctx, "Failed to open " + material.img);
+    if (!decodePicture(material.img, image, error, ctx.pictureBudget)) {
+      say(ctx, "Failed to open " + oneLine(material.img));
+      warn(ctx, oneLine(material.img) + ": " + error);
       material.tex = false;
       continue;
     }
+    // One budget for all the pictures of a run.
+    ctx.pictureBudget -= static_cast<double>(image.tx) * static_cast<double>(image.ty);
     ctx.imgIndex.emplace(material.img, std::move(image));
   }
 }
@@ -68,13 +71,15 @@ void loadSingleTexture(RunContext& ctx) {
   if (s.landscape) return;
   Picture16 picture;
   std::string error;
-  if (!decodePicture(s.textureFile, picture, error)) {
+  if (!decodePicture(s.textureFile, picture, error, ctx.pictureBudget)) {
     // A mosaic is nothing without its picture.
-    if (s.mosaic) fatal(ctx, vf("Could not read texture picture %v: %v", s.textureFile, error));
-    say(ctx, vf("\nCould not read texture picture %v. Proceeding without texture.", s.textureFile));
+    if (s.mosaic) fatal(ctx, vf("Could not read texture picture %v: %v", oneLine(s.textureFile), error));
+    say(ctx, vf("\nCould not read texture picture %v. Proceeding without texture.", oneLine(s.textureFile)));
+    warn(ctx, oneLine(s.textureFile) + ": " + error);
     s.doColor = false;
     return;
   }
+  ctx.pictureBudget -= static_cast<double>(picture.tx) * static_cast<double>(picture.ty);
   ctx.pixArr0 = std::move(picture.pixArr);
   ctx.texturex0 = picture.tx;
   ctx.texturey0 = picture.ty;

@@ -11,13 +11,14 @@
 namespace qn::meshio {
 
 void fileFatal(RunContext& ctx, const std::string& path, const std::string& what) {
-  fatal(ctx, path + ": " + what);
+  fatal(ctx, oneLine(path) + ": " + what);
 }
 
 std::ifstream openModelFile(RunContext& ctx, const std::string& path) {
-  // A folder opens like a file on some systems and then reads as empty.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) fileFatal(ctx, path, std::strerror(EISDIR));
+  // A folder opens like a file on some systems and then reads as empty; a
+  // device or a pipe may never end.
+  const std::string refused = unreadableFileReason(path);
+  if (!refused.empty()) fileFatal(ctx, path, refused);
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in.is_open()) {

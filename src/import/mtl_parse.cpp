@@ -42,9 +42,12 @@ std::string pictureKey(const std::string& reference) {
 
 MtlParseResult mtlParse(RunContext& ctx, const std::string& mtlFilePath) {
   MtlParseResult result;
-  std::ifstream in(mtlFilePath, std::ios::binary);
-  say(ctx, mtlFilePath);
-  if (!in) {
+  // Anything but a regular file counts as none: a device would never end.
+  const bool readable = unreadableFileReason(mtlFilePath).empty();
+  std::ifstream in;
+  if (readable) in.open(mtlFilePath, std::ios::binary);
+  say(ctx, oneLine(mtlFilePath));
+  if (!readable || !in) {
     result.status = "No MTL file found";
     return result;
   }
@@ -85,7 +88,7 @@ MtlParseResult mtlParse(RunContext& ctx, const std::string& mtlFilePath) {
     }
   }
   endBlock();
-  if (in.bad()) warn(ctx, "Could not read all of " + mtlFilePath + ": read error");
+  if (in.bad()) warn(ctx, "Could not read all of " + oneLine(mtlFilePath) + ": read error");
   result.status = "None";
   return result;
 }

@@ -3,10 +3,13 @@
 // over red, green and blue as 16-bit values premultiplied by the pixel's alpha
 // (an 8-bit value v is 257 v), which the caller keeps at 16 bits or scales down
 // to 8 bits while storing, so that no second full-size copy is ever made.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,9 +25,17 @@ namespace qn {
 
 namespace {
 
-// Pictures above this many pixels are refused as not decodable: a forged
-// header must not make us reserve many gigabytes before the data runs out.
-constexpr uint64_t kMaxPixels = uint64_t{1} << 28;
+// No picture format packs more pixels into a byte than this (a one-colour
+// picture at one bit per pixel, deflated at its best ratio, comes to about
+// half of it). A header that claims more than its file can hold is forged
+// and must not cost memory before its data runs out.
+constexpr double kMaxPixelsPerFileByte = 16384;
+
+// What a decoder may allocate for one picture.
+struct PixelCap {
+  double budget = 0;     // pixels left of the run's budget
+  double fileBytes = 0;  // the size of the file
+};
 
 inline uint32_t premultiply(uint32_t c16, uint32_t a16) { return c16 * a16 / 65535u; }
 
@@ -39,26 +50,46 @@ inline uint16_t storeChannel<uint16_t>(uint32_t v16) {
   return static_cast<uint16_t>(v16);
 }
 
-template <class C>
-bool allocatePicture(PixelTable<C>& out, uint64_t w, uint64_t h, std::string& error) {
+bool pixelsAllowed(uint64_t w, uint64_t h, const PixelCap& cap, std::string& error) {
   if (w == 0 || h == 0) {
     error = "the picture has no pixels";
     return false;
   }
-  if (w > kMaxPixels || h > kMaxPixels || w * h > kMaxPixels) {
-    error = "the picture is too large";
+  const double pixels = static_cast<double>(w) * static_cast<double>(h);
+  if (pixels > cap.fileBytes * kMaxPixelsPerFileByte) {
+    error = vf("the picture claims %v x %v pixels, more than its %v bytes can hold", w, h, cap.fileBytes);
     return false;
   }
+  if (pixels > cap.budget) {
+    error = vf("the picture's %v x %v pixels are more than the %v decoded pixels left to this run", w, h, cap.budget);
+    return false;
+  }
+  return true;
+}
+
+// The table's memory is reserved, not filled: rows take it as they arrive,
+// so a file that ends early costs no more than the rows it carried.
+template <class C>
+bool allocatePicture(PixelTable<C>& out, uint64_t w, uint64_t h, const PixelCap& cap, std::string& error) {
+  if (!pixelsAllowed(w, h, cap, error)) return false;
   try {
-    out.pixArr.assign(static_cast<size_t>(w * h * 3), 0);
-  } catch (const std::bad_alloc&) {
     out.pixArr.clear();
+    out.pixArr.reserve(static_cast<size_t>(w * h * 3));
+  } catch (const std::bad_alloc&) {
+    std::vector<C>().swap(out.pixArr);
     error = "not enough memory for the picture";
     return false;
   }
   out.tx = static_cast<int64_t>(w);
   out.ty = static_cast<int64_t>(h);
   return true;
+}
+
+// Rows are stored in ascending order; row y makes the table that long.
+template <class C>
+inline void growToRow(PixelTable<C>& out, int64_t y) {
+  const size_t need = static_cast<size_t>((y + 1) * out.tx * 3);
+  if (out.pixArr.size() < need) out.pixArr.resize(need, 0);
 }
 
 template <class C>
@@ -77,7 +108,8 @@ struct PngState {
   png_structp png = nullptr;
   png_infop info = nullptr;
   char message[256] = {0};
-  std::vector<png_byte> rows;
+  // Not value-initialised: only the rows that arrive are touched.
+  std::unique_ptr<png_byte[]> rows;
   std::vector<png_bytep> rowPtrs;
   ~PngState() {
     if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -93,6 +125,7 @@ void pngWarning(png_structp, png_const_charp) {}
 
 template <class C>
 void pngStoreRow(PixelTable<C>& out, const png_byte* row, int64_t y, int channels, int depth) {
+  growToRow(out, y);
   for (int64_t x = 0; x < out.tx; ++x) {
     uint32_t v[4];
     if (depth == 16) {
@@ -110,7 +143,7 @@ void pngStoreRow(PixelTable<C>& out, const png_byte* row, int64_t y, int channel
 }
 
 template <class C>
-bool decodePngFrom(FILE* fp, PngState& st, PixelTable<C>& out, std::string& error) {
+bool decodePngFrom(FILE* fp, PngState& st, PixelTable<C>& out, const PixelCap& cap, std::string& error) {
   st.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &st, pngError, pngWarning);
   if (!st.png) {
     error = "not enough memory for the PNG reader";
@@ -141,28 +174,24 @@ bool decodePngFrom(FILE* fp, PngState& st, PixelTable<C>& out, std::string& erro
     error = "unsupported PNG layout";
     return false;
   }
-  if (!allocatePicture(out, w, h, error)) return false;
+  if (!allocatePicture(out, w, h, cap, error)) return false;
   const size_t rowBytes = png_get_rowbytes(st.png, st.info);
   try {
-    if (passes > 1) {
-      // Interlaced rows arrive in several passes: keep the whole picture.
-      st.rows.resize(rowBytes * h);
-      st.rowPtrs.resize(h);
-    } else {
-      st.rows.resize(rowBytes);
-    }
+    // Interlaced rows arrive in several passes: keep the whole picture.
+    st.rows.reset(new png_byte[passes > 1 ? rowBytes * h : rowBytes]);
+    if (passes > 1) st.rowPtrs.resize(h);
   } catch (const std::bad_alloc&) {
     error = "not enough memory for the picture";
     return false;
   }
   if (passes > 1) {
-    for (png_uint_32 y = 0; y < h; ++y) st.rowPtrs[y] = st.rows.data() + rowBytes * y;
+    for (png_uint_32 y = 0; y < h; ++y) st.rowPtrs[y] = st.rows.get() + rowBytes * y;
     png_read_image(st.png, st.rowPtrs.data());
     for (png_uint_32 y = 0; y < h; ++y) pngStoreRow(out, st.rowPtrs[y], y, channels, depth);
   } else {
     for (png_uint_32 y = 0; y < h; ++y) {
-      png_read_row(st.png, st.rows.data(), nullptr);
-      pngStoreRow(out, st.rows.data(), y, channels, depth);
+      png_read_row(st.png, st.rows.get(), nullptr);
+      pngStoreRow(out, st.rows.get(), y, channels, depth);
     }
   }
   // The rest of the file must be there too: a cut-off file is no picture.
@@ -200,7 +229,7 @@ void jpegEmitMessage(j_common_ptr cinfo, int level) {
 void jpegOutputMessage(j_common_ptr) {}
 
 template <class C>
-bool decodeJpegFrom(FILE* fp, JpegState& st, PixelTable<C>& out, std::string& error) {
+bool decodeJpegFrom(FILE* fp, JpegState& st, PixelTable<C>& out, const PixelCap& cap, std::string& error) {
   st.cinfo.err = jpeg_std_error(&st.mgr);
   st.mgr.error_exit = jpegErrorExit;
   st.mgr.emit_message = jpegEmitMessage;
@@ -214,6 +243,9 @@ bool decodeJpegFrom(FILE* fp, JpegState& st, PixelTable<C>& out, std::string& er
   st.created = true;
   jpeg_stdio_src(&st.cinfo, fp);
   jpeg_read_header(&st.cinfo, TRUE);
+  // Before the decompressor sets up: a progressive file has it hold every
+  // coefficient of the picture at once.
+  if (!pixelsAllowed(st.cinfo.image_width, st.cinfo.image_height, cap, error)) return false;
   const bool cmyk = st.cinfo.jpeg_color_space == JCS_CMYK || st.cinfo.jpeg_color_space == JCS_YCCK;
   // Adobe writes CMYK inverted (0 is full ink); others store it plainly.
   const bool inverted = cmyk && st.cinfo.saw_Adobe_marker;
@@ -224,7 +256,7 @@ bool decodeJpegFrom(FILE* fp, JpegState& st, PixelTable<C>& out, std::string& er
     error = "unsupported JPEG colour layout";
     return false;
   }
-  if (!allocatePicture(out, st.cinfo.output_width, st.cinfo.output_height, error)) return false;
+  if (!allocatePicture(out, st.cinfo.output_width, st.cinfo.output_height, cap, error)) return false;
   try {
     st.row.resize(static_cast<size_t>(st.cinfo.output_width) * static_cast<size_t>(comps));
   } catch (const std::bad_alloc&) {
@@ -238,6 +270,7 @@ bool decodeJpegFrom(FILE* fp, JpegState& st, PixelTable<C>& out, std::string& er
       error = "the JPEG data ends early";
       return false;
     }
+    growToRow(out, y);
     for (int64_t x = 0; x < out.tx; ++x) {
       const JSAMPLE* p = st.row.data() + x * comps;
       if (!cmyk) {
@@ -263,7 +296,8 @@ int gifRead(GifFileType* gif, GifByteType* buf, int n) {
 
 struct GifState {
   GifFileType* gif = nullptr;
-  std::vector<GifByteType> raster;
+  // Not value-initialised: only the rows that arrive are touched.
+  std::unique_ptr<GifByteType[]> raster;
   ~GifState() {
     if (gif) {
       int err = 0;
@@ -280,7 +314,7 @@ std::string gifErrorText(int code) {
 // The first picture of the file, in its own bounds; the transparent colour
 // of its graphics control block reads as black.
 template <class C>
-bool decodeGifFrom(FILE* fp, GifState& st, PixelTable<C>& out, std::string& error) {
+bool decodeGifFrom(FILE* fp, GifState& st, PixelTable<C>& out, const PixelCap& cap, std::string& error) {
   int err = 0;
   st.gif = DGifOpen(fp, gifRead, &err);
   if (!st.gif) {
@@ -333,15 +367,15 @@ bool decodeGifFrom(FILE* fp, GifState& st, PixelTable<C>& out, std::string& erro
       error = "the picture has no pixels";
       return false;
     }
-    if (!allocatePicture(out, static_cast<uint64_t>(w), static_cast<uint64_t>(h), error)) return false;
+    if (!allocatePicture(out, static_cast<uint64_t>(w), static_cast<uint64_t>(h), cap, error)) return false;
     try {
-      st.raster.resize(static_cast<size_t>(w * h));
+      st.raster.reset(new GifByteType[static_cast<size_t>(w * h)]);
     } catch (const std::bad_alloc&) {
       error = "not enough memory for the picture";
       return false;
     }
     auto readRow = [&](int64_t y) {
-      return DGifGetLine(gif, st.raster.data() + y * w, static_cast<int>(w)) != GIF_ERROR;
+      return DGifGetLine(gif, st.raster.get() + y * w, static_cast<int>(w)) != GIF_ERROR;
     };
     bool ok = true;
     if (gif->Image.Interlace) {
@@ -356,6 +390,7 @@ bool decodeGifFrom(FILE* fp, GifState& st, PixelTable<C>& out, std::string& erro
       return false;
     }
     for (int64_t y = 0; y < h; ++y) {
+      growToRow(out, y);
       for (int64_t x = 0; x < w; ++x) {
         const int idx = st.raster[static_cast<size_t>(y * w + x)];
         if (idx >= map->ColorCount) {
@@ -395,15 +430,23 @@ struct FileCloser {
 }  // namespace
 
 template <class C>
-bool decodePicture(const std::string& path, PixelTable<C>& out, std::string& error) {
+bool decodePicture(const std::string& path, PixelTable<C>& out, std::string& error, double pixelBudget) {
   out = PixelTable<C>{};
   error.clear();
+  if (!path.empty()) error = unreadableFileReason(path);
+  if (!error.empty()) return false;
   FILE* fp = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
   if (!fp) {
     error = path.empty() ? "no file named" : std::strerror(errno);
     return false;
   }
   FileCloser closer{fp};
+  struct stat st {};
+  if (::fstat(::fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  const PixelCap cap{pixelBudget, static_cast<double>(st.st_size)};
   unsigned char head[8];
   const size_t n = std::fread(head, 1, sizeof head, fp);
   if (std::ferror(fp)) {
@@ -415,17 +458,17 @@ bool decodePicture(const std::string& path, PixelTable<C>& out, std::string& err
   switch (sniff(head, n)) {
     case PictureFormat::kPng: {
       PngState st;
-      ok = decodePngFrom(fp, st, out, error);
+      ok = decodePngFrom(fp, st, out, cap, error);
       break;
     }
     case PictureFormat::kJpeg: {
       JpegState st;
-      ok = decodeJpegFrom(fp, st, out, error);
+      ok = decodeJpegFrom(fp, st, out, cap, error);
       break;
     }
     case PictureFormat::kGif: {
       GifState st;
-      ok = decodeGifFrom(fp, st, out, error);
+      ok = decodeGifFrom(fp, st, out, cap, error);
       break;
     }
     case PictureFormat::kUnknown:
@@ -439,7 +482,7 @@ bool decodePicture(const std::string& path, PixelTable<C>& out, std::string& err
   return ok;
 }
 
-template bool decodePicture<uint8_t>(const std::string&, PixelTable<uint8_t>&, std::string&);
-template bool decodePicture<uint16_t>(const std::string&, PixelTable<uint16_t>&, std::string&);
+template bool decodePicture<uint8_t>(const std::string&, PixelTable<uint8_t>&, std::string&, double);
+template bool decodePicture<uint16_t>(const std::string&, PixelTable<uint16_t>&, std::string&, double);
 
 }  // namespace qn

@@ -64,6 +64,8 @@ bool wholeNumber(std::string_view text, int64_t& out) {
 class QnvsFile {
  public:
   QnvsFile(RunContext& ctx, const std::string& path) : ctx_(ctx), path_(path) {
+    const std::string refused = unreadableFileReason(path);
+    if (!refused.empty()) fatal(ctx, vf("Could not open the QNVS file %v: %v", oneLine(path), refused));
     errno = 0;
     in_.open(path, std::ios::binary);
     if (!in_.is_open()) {
@@ -120,10 +122,13 @@ void parseQNVS(RunContext& ctx) {
     if (e > kMaxExtent) file.fail(vf("the %v extent %v is above %v", axisName[a], e, kMaxExtent));
     extent[a] = e;
   }
-  // The grids must stay addressable by a cell link (32 bits).
-  const int64_t cells = (extent[0] + kTo) * (platesOf(extent[1]) + kTo) * (extent[2] + kTo);
-  if (cells > std::numeric_limits<int32_t>::max())
-    file.failAt(3, vf("the extents %v x %v x %v make a grid too large to build", extent[0], extent[1], extent[2]));
+  // The grids must fit the machine and stay addressable by a cell link (32
+  // bits); known before a single record is read.
+  const GridNeed need = gridNeed(ctx.settings, static_cast<double>(extent[0]), static_cast<double>(extent[1]),
+                                 static_cast<double>(extent[2]));
+  if (!gridsFit(need, ctx.memoryLimit))
+    file.failAt(3, vf("the extents %v x %v x %v make grids of about %v GB, more than the %v GB of this machine",
+                      extent[0], extent[1], extent[2], gigabytes(need.bytes), gigabytes(ctx.memoryLimit)));
 
   static const char* const fieldName[5] = {"type", "x", "colour", "z", "y"};
   while (file.next(line)) {

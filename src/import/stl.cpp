@@ -38,6 +38,11 @@ void readAscii(RunContext& ctx, const std::string& path, const std::string& data
   const std::string_view text(data);
   size_t pos = 0;
   int64_t lineNo = 0;
+  StlFacets facets;
+  auto facetFault = [&](int64_t vertices, int64_t at) {
+    meshio::fileFatal(ctx, path, vf("line %v: a facet ends after %v vertex line%v, not three", at, vertices,
+                                    plural(vertices)));
+  };
   while (pos <= text.size()) {
     size_t nl = text.find('\n', pos);
     if (nl == std::string_view::npos) nl = text.size();
@@ -45,7 +50,11 @@ void readAscii(RunContext& ctx, const std::string& path, const std::string& data
     std::string_view line = text.substr(pos, nl - pos);
     pos = nl + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!isVertexLine(line)) continue;
+    if (!isVertexLine(line)) {
+      if (const int64_t n = facets.other(line); n >= 0) facetFault(n, lineNo);
+      continue;
+    }
+    facets.vertex();
     // Writers pad with runs of blanks ("% f" leaves one before every
     // positive number) or align with tabs, so any run separates two fields.
     const std::vector<std::string_view> f = splitAtBlankRuns(line);
@@ -62,6 +71,7 @@ void readAscii(RunContext& ctx, const std::string& path, const std::string& data
     }
     vs.push_back({c[0], c[1], c[2]});
   }
+  if (const int64_t n = facets.end(); n >= 0) facetFault(n, lineNo);
 }
 
 void readBinary(RunContext& ctx, const std::string& path, const std::string& data, std::vector<Vertex>& vs) {

@@ -1,6 +1,7 @@
 // Midpoint subdivision of the faces until every edge is short next to a stud.
 // The split itself (splitFace, forEachPiece) lives in import.h: each reader
 // of the pieces makes them again, so none of them is stored.
+#include <algorithm>
 #include <cmath>
 
 #include "import/import.h"
@@ -21,6 +22,35 @@ size_t pieceCount(const Vertex& a, const Vertex& b, const Vertex& c, double limi
 }
 
 }  // namespace
+
+double estimatedPieces(const Face& f, double limit) {
+  if (densityCheck(f, limit)) return 1;
+  // Every split halves each edge, so the longest edge gives the depth; the
+  // pieces are 4 to that power. Capped where no number of pieces could fit.
+  double e = std::max({split::edge(f.a, f.b), split::edge(f.b, f.c), split::edge(f.a, f.c)}) / 2;
+  int depth = 1;
+  while (e > limit && depth < 600) {
+    e /= 2;
+    ++depth;
+  }
+  return std::pow(4.0, depth);
+}
+
+void refuseOversizedSubdivision(RunContext& ctx) {
+  const double limit = ctx.interpolationRequiredDensity / ctx.univScale;
+  double pieces = 0;
+  for (const auto& obj : ctx.faces)
+    for (const Face& f : obj) pieces += estimatedPieces(f, limit);
+  const double grids = gridNeed(ctx.settings, static_cast<double>(ctx.domx), static_cast<double>(ctx.domy),
+                                static_cast<double>(ctx.domz))
+                           .bytes;
+  const double bytes = pieces * static_cast<double>(sizeof(Face));
+  if (!(grids + bytes <= ctx.memoryLimit))
+    fatal(ctx, vf("%v: its faces split into about %v pieces (%v GB) beside %v GB of grids, more than the %v GB of "
+                  "this machine: lower \"base_size\"",
+                  oneLine(ctx.settings.filePath), pieces, gigabytes(bytes), gigabytes(grids),
+                  gigabytes(ctx.memoryLimit)));
+}
 
 void interpolateFaces(RunContext& ctx) {
   // A scale that is not positive would leave a limit that no edge meets.

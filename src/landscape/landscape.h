@@ -3,12 +3,36 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/core.h"
 
 namespace qn {
 
+// ---- landscape data ----------------------------------------------------------------
+
+// Registers the default material "0", reads the material table, then loads
+// every object the materials name and one level of their alternates. A file
+// that cannot be read or is malformed ends the run: its path on the console,
+// then the fatal line.
 void lsSetup(RunContext& ctx);
+// The material table, one material per row after the header.
+void lsMaterialLoad(RunContext& ctx);
+// One object file into lsObjectDataDict under `name`.
+void lsObjectLoad(RunContext& ctx, const std::string& name);
+// Rotations 1 to 3 of an object from rotation 0 (copies when rotation-locked).
+void lsCompleteTurns(LsObjectDataT& object);
+// The number form of the landscape files: an optional sign and digits (an
+// integer saturates at the 64-bit range), a real with an optional fraction
+// and exponent (beyond the double range an infinity); anything else is 0.
+int64_t lsInteger(std::string_view field);
+double lsReal(std::string_view field);
+// A ";"-list of integers; an empty column is one entry, 0.
+std::vector<int64_t> lsIntegerList(std::string_view column);
+
+// ---- terrain and materials --------------------------------------------------------
+
 void lsVoxelCascade(RunContext& ctx);
 void lsElevation(RunContext& ctx);
 void lsEdgeSNOT(RunContext& ctx);

@@ -1,5 +1,8 @@
 // The writing stage: the working model file, the placeholder cells and the
 // placed instances as part lines, the placeholder report.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -103,6 +106,16 @@ void placeS(RunContext& ctx, int64_t part, std::map<int64_t, Part>& md) {
 
 void writeModel(RunContext& ctx, void (*writeObjects)(RunContext&)) {
   const Settings& s = ctx.settings;
+  // Created without following a symbolic link planted under its name, which
+  // would have us overwrite the file it points to.
+  errno = 0;
+  const int fd = ::open(s.tempFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    fatal(ctx, err == ELOOP ? vf("Could not create the model file %v: it is a symbolic link", s.tempFileName)
+                            : vf("Could not create the model file %v: %v", s.tempFileName, std::strerror(err)));
+  }
+  ::close(fd);
   errno = 0;
   ctx.f.open(s.tempFileName, std::ios::binary | std::ios::out | std::ios::trunc);
   if (!ctx.f.is_open()) {

@@ -45,8 +45,10 @@ int orientFromSums(int64_t a, int64_t b, int64_t c);
 
 // ---- surface plating -------------------------------------------------------------
 
-// The index of a landscape material name in ctx.lsMaterialNames, added when new.
-uint16_t lsMaterialIndex(RunContext& ctx, const std::string& name);
+// The index of a landscape material name in ctx.lsMaterialNames, added when
+// new. A name beyond what a cell's index holds ends the run, naming `source`
+// (the model file when empty) as the file that brought it in.
+uint16_t lsMaterialIndex(RunContext& ctx, const std::string& name, const std::string& source = "");
 // Colours a newly plated cell from the face's material m and the corner's
 // texture coordinate (landscape: the material and its palette).
 void colourPlated(RunContext& ctx, PointT& cell, const std::string& m, const TextureCoordinate& tc);

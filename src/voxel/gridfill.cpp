@@ -169,6 +169,17 @@ void gridGen(RunContext& ctx, int g) {
         }
         if (checkValidIndex(ctx.pointvL, v[0], v[1], v[2])) filled.lsm = ctx.pointvL.at(v[0], v[1], v[2]);
       }
+      // A cell that no face's material reached takes the nearest face's,
+      // judged at the centre of the cell's upper face.
+      if (filled.lsm == 0) {
+        const double u = ctx.univScale;
+        const std::string m =
+            lsMaterial(ctx, (static_cast<double>(mx) + 0.5) / u - ctx.studOffsetI,
+                       (static_cast<double>(my) / 2.5 + 0.4) / u - ctx.studOffsetJ,
+                       (static_cast<double>(mz) + 0.5) / u - ctx.studOffsetK);
+        filled.lsm = lsMaterialIndex(ctx, m);
+      }
+      filled.c = static_cast<int16_t>(lsColor(ctx, filled));
     }
   };
 

@@ -150,8 +150,11 @@ void voidInterior(RunContext& ctx) {
   const bool support = s.doSupportGrid;
   if (support && s.supportGrid < 1) return;
 
-  // Every box test sees the grid as it was before this stage.
-  const std::vector<uint8_t> freeCell = freeBoxes(grid, rx, up, rz, down);
+  // Every box test sees the grid as it was before this stage. A reach past
+  // the grid frees nothing more than one of the grid's own length, and kept
+  // that short it cannot overflow the box arithmetic.
+  const std::vector<uint8_t> freeCell = freeBoxes(grid, std::min(rx, grid.n0), std::min(up, grid.n1),
+                                                  std::min(rz, grid.n2), std::min(down, grid.n1));
   const int64_t e0 = grid.n0 - kTo, e1 = grid.n1 - kTo, e2 = grid.n2 - kTo;
   for (int64_t mx = 0; mx < e0; ++mx) {
     if (support && mx % s.supportGrid < 2) continue;

@@ -206,6 +206,9 @@ const RunContext::Plane& sectionAt(RunContext& ctx, int64_t o, double pz) {
 bool polyAnalyze(RunContext& ctx, double x, double y, double z) {
   const int64_t objs = static_cast<int64_t>(ctx.faces.size());
   for (int64_t o = 0; o < objs; ++o) {
+    // An object without faces has no section at any height; cutting one for
+    // every test would cost a file of many empty objects quadratic time.
+    if (ctx.faces[static_cast<size_t>(o)].empty()) continue;
     const RunContext::Plane& sec = sectionAt(ctx, o, z);
     if (sec.p.empty()) continue;
     if (inside(sec, x, y)) return true;

@@ -59,6 +59,18 @@ void edgeFill(RunContext& ctx, OrientGrid& grid);
 void snotInterior(RunContext& ctx, OrientGrid& grid);
 void snotInterior2(RunContext& ctx);
 void fixTiles(RunContext& ctx, OrientGrid& grid);
+// ---- landscape materials ----------------------------------------------------------
+
+// The colour of a terrain cell from its material's palette: -1 without a
+// palette (no draw); otherwise up to 100 draws until the availability data
+// accept the cell's occupant in the drawn colour, the last pick standing (2
+// for a pick of -1).
+int64_t lsColor(RunContext& ctx, const PointT& cell);
+// The material name of the imported face whose centroid lies nearest to the
+// model point, the first of equal distances in object and list order; "0"
+// without any face.
+std::string lsMaterial(const RunContext& ctx, double x, double y, double z);
+
 // Interior hollowing with the support grid ("void").
 void voidInterior(RunContext& ctx);
 // The largest and smallest x, y, z of the filled cells, into extentMax/Min.

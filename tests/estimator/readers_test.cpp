@@ -170,9 +170,10 @@ TEST(QneStl, AsciiVertexFields) {
   };
   for (const Case& c : cases) {
     // Beside a vertex at the origin the normalised vertex reads v - min(v, 0) + 1.
-    dir.write("v.stl", std::string("solid t\nvertex 0 0 0\n") + c.line + "\nendsolid t\n");
+    // A third vertex makes the face without which there is nothing to estimate.
+    dir.write("v.stl", std::string("solid t\nvertex 0 0 0\n") + c.line + "\nvertex 0 0 0\nendsolid t\n");
     const ModelRead r = stlParseT(dir.file("v.stl"));
-    ASSERT_EQ(r.vertices.size(), 2u) << c.line;
+    ASSERT_EQ(r.vertices.size(), 3u) << c.line;
     Vertex want;
     for (size_t k = 0; k < 3; ++k) want[k] = c.v[k] - std::min(c.v[k], 0.0) + 1;
     EXPECT_EQ(r.vertices[1], want) << c.line;
@@ -207,7 +208,7 @@ TEST(QneStl, BadFiles) {
       {"tiny.stl", "too short for a binary STL file"},
       {"empty.stl", "too short for a binary STL file"},
       {"zero.stl", "holds no vertex"},
-      {"novertex.stl", "holds no vertex"},
+      {"novertex.stl", "line 3: a facet ends after 0 vertex lines, not three"},
       {"fewfields.stl", "line 3: vertex line with fewer than three coordinates"},
       {"padded.stl", "line 3: vertex line with fewer than three coordinates"},
       {"tabbed.stl", "line 2: vertex line with fewer than three coordinates"},
@@ -247,7 +248,7 @@ TEST(QneObj, VertexLines) {
       {"v 1           2 3", {1, 0, 2}},  // eleven blanks shrink to two, as the generator splits them
   };
   for (const Case& c : cases) {
-    dir.write("v.obj", std::string("v 0 0 0\n") + c.line + "\n");
+    dir.write("v.obj", std::string("v 0 0 0\n") + c.line + "\nf 1 2 1\n");
     const ModelRead r = objParseT(dir.file("v.obj"));
     ASSERT_EQ(r.vertices.size(), 2u) << c.line;
     EXPECT_EQ(r.vertices[1], (Vertex{c.v[0] + 1, c.v[1] + 1, c.v[2] + 1})) << c.line;

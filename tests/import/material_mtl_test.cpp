@@ -205,7 +205,8 @@ TEST(MaterialSteps, PicturesCollectedAndCounted) {
   EXPECT_EQ(u.r, 0);
   EXPECT_TRUE(ctx.settings.doMTL);
   EXPECT_TRUE(ctx.settings.doColor);
-  EXPECT_TRUE(t.c.err.str().empty());
+  // The reason a picture is lost goes to the error stream.
+  EXPECT_EQ(t.c.err.str(), t.dir.file("missing.png") + ": No such file or directory\n");
 }
 
 TEST(MaterialSteps, PluralsAndNoPictures) {

@@ -14,89 +14,14 @@
 #include <sstream>
 
 #include "connectivity/connectivity.h"
+#include "ldraw_library.h"
 #include "output_fixture.h"
 
 namespace qn {
 namespace {
 
-namespace fs = std::filesystem;
+using ldrawtest::LDrawLibrary;
 using Vec = std::array<double, 3>;
-
-// ---- LDraw geometry ------------------------------------------------------------
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-// Stud and stud-group primitives: the studs on top, the side studs of the
-// SNOT parts and the bracket, and the tubes below (inside the body anyway).
-bool isStud(const std::string& ref) {
-  const std::string base = ref.substr(ref.find_last_of('/') + 1);
-  return base.rfind("stud", 0) == 0 || base.rfind("stug", 0) == 0;
-}
-
-class LDrawLibrary {
- public:
-  LDrawLibrary() : root_(fs::path(QN_TEST_DATA) / "ldraw") {}
-
-  // Every vertex of the file's lines, triangles and quads in its own frame,
-  // subfiles resolved, studs left out.
-  const std::vector<Vec>& body(const std::string& ref) {
-    const std::string key = lower(ref);
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
-    std::vector<Vec> points;
-    std::ifstream in(resolve(key), std::ios::binary);
-    EXPECT_TRUE(in.is_open()) << "missing LDraw file " << ref;
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream w(line);
-      int type = -1;
-      if (!(w >> type)) continue;
-      if (type == 1) {
-        double v[12];
-        int colour;
-        w >> colour;
-        for (double& d : v) w >> d;
-        std::string sub;
-        std::getline(w >> std::ws, sub);
-        while (!sub.empty() && (sub.back() == '\r' || sub.back() == ' ')) sub.pop_back();
-        std::replace(sub.begin(), sub.end(), '\\', '/');
-        if (isStud(lower(sub))) continue;
-        for (const Vec& p : body(sub))
-          points.push_back({v[3] * p[0] + v[4] * p[1] + v[5] * p[2] + v[0],
-                            v[6] * p[0] + v[7] * p[1] + v[8] * p[2] + v[1],
-                            v[9] * p[0] + v[10] * p[1] + v[11] * p[2] + v[2]});
-      } else if (type >= 2 && type <= 4) {
-        int colour;
-        w >> colour;
-        for (int k = 0; k < type; ++k) {
-          Vec p{};
-          w >> p[0] >> p[1] >> p[2];
-          points.push_back(p);
-        }
-      }
-    }
-    return cache_.emplace(key, std::move(points)).first->second;
-  }
-
- private:
-  fs::path resolve(const std::string& ref) {
-    if (byName_.empty())
-      for (const auto& e : fs::recursive_directory_iterator(root_))
-        if (e.is_regular_file()) byName_[lower(fs::relative(e.path(), root_).generic_string())] = e.path();
-    for (const char* dir : {"parts/", "p/"}) {
-      auto it = byName_.find(dir + ref);
-      if (it != byName_.end()) return it->second;
-    }
-    return root_ / ref;
-  }
-
-  fs::path root_;
-  std::map<std::string, fs::path> byName_;
-  std::map<std::string, std::vector<Vec>> cache_;
-};
 
 // ---- boxes -------------------------------------------------------------------------
 

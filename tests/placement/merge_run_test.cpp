@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "../output/ldraw_library.h"
 #include "support.h"
 #include "voxel/model_readback.h"
 
@@ -390,6 +391,54 @@ TEST_P(MergeRun, MergedModelKeepsTheOneByOneModel) {
       bare += found ? 0 : 1;
     }
     EXPECT_EQ(bare, 0) << c.name;
+  }
+
+  // Every side stud of a SNOT part (as its part file draws it) points into a
+  // voxel that holds an element of the grid whose studs point that way.
+  if (c.snot) {
+    ldrawtest::LDrawLibrary lib;
+    std::map<std::string, std::vector<ldrawtest::LDrawLibrary::Stud>> studsOf;
+    const VoxelBuckets elements(full, false);
+    static const Vec kStudDir[6] = {{0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+    int64_t studs = 0, unmet = 0;
+    for (const Model::Pose& pose : full.poses) {
+      const int64_t part = partNumber(pose.file.substr(0, pose.file.size() - 4));
+      if (reader(full.brick).part(part).t != "SNOT") continue;
+      auto it = studsOf.find(pose.file);
+      if (it == studsOf.end()) it = studsOf.emplace(pose.file, lib.sideStuds(pose.file)).first;
+      for (const auto& st : it->second) {
+        if (st.dir[1] != 0) continue;
+        Vec at{}, dir{};
+        for (size_t r = 0; r < 3; ++r) {
+          at[r] = pose.pos[r];
+          dir[r] = 0;
+          for (size_t k = 0; k < 3; ++k) {
+            at[r] += pose.m[r * 3 + k] * st.at[k];
+            dir[r] += pose.m[r * 3 + k] * st.dir[k];
+          }
+        }
+        int g = 0;
+        for (int k = 0; k < 6; ++k)
+          if (kStudDir[k] == dir) g = k + 1;
+        ++studs;
+        const Vec out{at[0] + 10 * dir[0], at[1] + 10 * dir[1], at[2] + 10 * dir[2]};
+        bool met = false;
+        if (const auto* list = elements.at(out))
+          for (const CellBox* o : *list) met = met || o->grid == g;
+        if (!met) {
+          if (unmet < 3) ADD_FAILURE() << c.name << ": a side stud of " << pose.file << " at " << at[0] << "," << at[1]
+                                       << "," << at[2] << " meets no element of grid " << g;
+          ++unmet;
+        }
+      }
+    }
+    EXPECT_EQ(unmet, 0) << c.name << " of " << studs << " side studs";
+    bool snotLines = false;
+    for (const Model::Pose& pose : full.poses)
+      snotLines = snotLines || reader(full.brick).part(partNumber(pose.file.substr(0, pose.file.size() - 4))).t == "SNOT";
+    if (snotLines) {
+      EXPECT_GT(studs, 0) << c.name;
+    }
   }
 
   // Repeatable: the same settings give the same file after the header line.

@@ -208,12 +208,12 @@ TEST(InsideTest, CutThroughACorner) {
   EXPECT_TRUE(sectionAt(ctx, 0, 4).p.empty());
 }
 
-// The ray rules on hand-made cuts (an empty object's cached section is
-// replaced by segments drawn here).
+// The ray rules on hand-made cuts (the cached section of an object that
+// lies far above the cut is replaced by segments drawn here).
 TEST(InsideTest, RaysOnHandMadeSections) {
   auto r = makeRun();
   RunContext& ctx = r->ctx;
-  ctx.faces = {{}};
+  ctx.faces = {{faceC({0, 0, 100}, {1, 0, 100}, {0, 1, 101}, {}, {}, {}, 0)}};
   sectionAt(ctx, 0, 5);
   std::vector<std::array<double, 4>>& seg = ctx.planeArr[0].planes.back().p;
   // A diamond with corners (0,4), (4,6), (8,4), (4,2).

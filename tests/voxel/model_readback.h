@@ -157,6 +157,13 @@ struct Model {
   std::vector<std::string> unread;  // lines that are no known part in a known orientation
   std::vector<std::pair<CellBox, int64_t>> colouredCells;
   bool brick = false;  // written in brick mode: read with the brick-mode records
+  // Per part line: its part file, position and matrix.
+  struct Pose {
+    std::string file;
+    Vec pos;
+    Matrix3 m;
+  };
+  std::vector<Pose> poses;
 };
 
 // The bracket's flange as its part file draws it: 40 across, 20 above the
@@ -202,6 +209,7 @@ inline void readLines(std::istream& in, Model& m) {
     }
     w >> file;
     const size_t index = m.lines++;
+    m.poses.push_back({file, pos, mx});
     LineKind k;
     if (!r.kind(file, mx, k)) {
       m.unread.push_back(line);

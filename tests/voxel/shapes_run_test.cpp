@@ -47,7 +47,9 @@ TEST(ShapesRun, EveryWrittenPartReadsBackAsItsCells) {
     readLines(in, m);
     EXPECT_TRUE(m.unread.empty()) << text;
     std::vector<std::array<double, 6>> out;
-    for (const CellBox& c : m.cells) out.push_back({c.lo[0], c.lo[1], c.lo[2], c.hi[0], c.hi[1], c.hi[2]});
+    // A bracket's flange stands in the grid it faces, not among its cells.
+    for (const CellBox& c : m.cells)
+      if (!c.flange) out.push_back({c.lo[0], c.lo[1], c.lo[2], c.hi[0], c.hi[1], c.hi[2]});
     std::sort(out.begin(), out.end());
     return out;
   };
@@ -260,6 +262,7 @@ TEST(ShapesRun, TorusKeepsItsHoleAndHollowSphereItsShell) {
         EXPECT_TRUE(occ.covered({c[0] + 6 * unit * std::cos(a) + 1, c[1] + 1, c[2] + 6 * unit * std::sin(a) + 1}))
             << a;
       for (const CellBox& cell : m.cells) {
+        if (cell.air) continue;  // a slope's open side lies outside its body
         const Vec p = cell.centre();
         const double ring = std::hypot(p[0] - c[0], p[2] - c[2]) - 6 * unit;
         ASSERT_LE(std::hypot(ring, p[1] - c[1]), 2.5 * unit + 20) << "line " << cell.line;

@@ -1,0 +1,106 @@
+// What a run may read and hold: input files that are safe to open, the
+// machine's memory and the bytes the grids of a model would take.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/core.h"
+
+namespace qn {
+
+std::string oneLine(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+std::string unreadableFileReason(const std::string& path) {
+  // The system would stop the name at the NUL and open another file.
+  if (path.find('\0') != std::string::npos) return "the path holds a NUL character";
+  struct stat st {};
+  // Checked before the open: opening a pipe would already wait for a writer.
+  if (::stat(path.c_str(), &st) != 0) return "";
+  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  return "";
+}
+
+int64_t StlFacets::other(std::string_view line) {
+  const size_t b = line.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return -1;
+  line.remove_prefix(b);
+  const std::string_view word = line.substr(0, line.find_first_of(" \t"));
+  const bool starts = word == "facet", ends = word == "endloop" || word == "endfacet";
+  if (!starts && !ends) return -1;
+  const int64_t found = open_ && count_ != 3 ? count_ : -1;
+  open_ = starts;
+  count_ = 0;
+  return found;
+}
+
+double physicalMemoryBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  double bytes = std::numeric_limits<double>::infinity();
+  if (pages > 0 && pageSize > 0) bytes = static_cast<double>(pages) * static_cast<double>(pageSize);
+  // A process started with less memory than the machine has (an address
+  // space or resident size limit) is refused by what it may use.
+  for (int resource : {RLIMIT_AS, RLIMIT_RSS}) {
+    struct rlimit lim {};
+    if (::getrlimit(resource, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY)
+      bytes = std::min(bytes, static_cast<double>(lim.rlim_cur));
+  }
+  return bytes;
+}
+
+namespace {
+
+// platesOf in floating point, for extents that may not fit an integer.
+double platesOfF(double studs) { return std::round(2.5 * studs); }
+
+}  // namespace
+
+GridNeed gridNeed(const Settings& s, double X, double Y, double Z) {
+  const double T = static_cast<double>(kTo);
+  const double voxels = (X + T) * (platesOfF(Y) + T) * (Z + T);
+  GridNeed need;
+  need.largestGridCells = voxels;
+  need.bytes = voxels * static_cast<double>(sizeof(PointvT)) +
+               (X + T + 4) * (platesOfF(Y) + T + 4) * (Z + T + 4) * static_cast<double>(sizeof(uint16_t));
+  // The orientation grids in use, by the axes each runs along (as allocated).
+  const double cells[6] = {(X + T) * (platesOfF(Z) + T) * (Y + T), (Z + T) * (platesOfF(X) + T) * (Y + T),
+                           (X + T) * (platesOfF(Z) + T) * (Y + T), (Z + T) * (platesOfF(X) + T) * (Y + T),
+                           voxels, voxels};
+  for (int g = 1; g <= 6; ++g) {
+    const bool inUse = g == 5 || (g == 6 ? s.doSNOT && s.doUpsideDown : s.doSNOT);
+    if (!inUse) continue;
+    const double c = cells[g - 1];
+    need.bytes += c * static_cast<double>(sizeof(PointT));
+    if (s.landscape) need.bytes += c;  // stud flags
+    need.largestGridCells = std::max(need.largestGridCells, c);
+  }
+  return need;
+}
+
+bool gridsFit(const GridNeed& need, double limit) {
+  // A cell links its voxel by a 32-bit index, and every grid is addressed
+  // the same way.
+  constexpr double kLargestGrid = static_cast<double>(std::numeric_limits<int32_t>::max());
+  return need.bytes <= limit && need.largestGridCells <= kLargestGrid;
+}
+
+std::string gigabytes(double bytes) {
+  const double gb = bytes / 1e9;
+  if (!(gb < 1e15)) return "more than 10^15";
+  if (gb < 1) return fmtFixed(gb, 1);
+  return fmtV(std::round(gb));
+}
+
+}  // namespace qn

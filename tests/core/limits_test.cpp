@@ -1,0 +1,82 @@
+// Input files that are safe to open, ASCII STL facets, settings texts on one
+// line, and the bytes of a model's grids.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <limits>
+
+#include "core/core.h"
+#include "support.h"
+
+namespace qn {
+namespace {
+
+TEST(InputFiles, OnlyRegularFilesWithoutNulAreOpened) {
+  qntest::TempDir d;
+  d.write("m.obj", "v 0 0 0\n");
+  ASSERT_EQ(mkfifo(d.file("pipe").c_str(), 0644), 0);
+  struct Case {
+    std::string path, why;
+  };
+  const Case cases[] = {
+      {d.file("m.obj"), ""},
+      {d.file("missing.obj"), ""},  // left to the open, which names the reason
+      {d.path(), std::strerror(EISDIR)},
+      {"/dev/zero", "not a regular file"},
+      {d.file("pipe"), "not a regular file"},
+      {d.file("m.obj") + std::string(1, '\0') + "x", "the path holds a NUL character"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unreadableFileReason(c.path), c.why) << c.path;
+}
+
+// Lines fed one by one: 'v' a vertex line, anything else as it stands. The
+// vertex count of the facet found faulty, or -1 through the end.
+int64_t facetFault(const std::vector<std::string>& lines) {
+  StlFacets f;
+  for (const std::string& l : lines) {
+    if (l == "v") {
+      f.vertex();
+      continue;
+    }
+    if (const int64_t n = f.other(l); n >= 0) return n;
+  }
+  return f.end();
+}
+
+TEST(StlFacetCount, AFacetNeedsExactlyThreeVertices) {
+  const std::string F = "facet normal 0 0 1", L = "outer loop", E = "endloop", EF = "endfacet";
+  struct Case {
+    std::vector<std::string> lines;
+    int64_t fault;
+  };
+  const Case cases[] = {
+      {{F, L, "v", "v", "v", E, EF, F, L, "v", "v", "v", E, EF}, -1},
+      {{F, L, "v", "v", E, EF}, 2},                  // a vertex line missing
+      {{F, L, "v", "v", "v", "v", E, EF}, 4},        // one too many
+      {{F, EF}, 0},                                  // none at all
+      {{"  \tfacet normal 1 0 0", "v", "v", "v", " endfacet"}, -1},  // indented, no loop lines
+      {{F, "v", "v", F, "v", "v", "v", EF}, 2},      // the next facet begins early
+      {{F, L, "v", "v"}, 2},                         // the file ends inside a facet
+      {{F, L}, -1},                                  // ... before any vertex
+      {{"v", "v", "v", "v", "v", "v"}, -1},          // vertex lines outside any facet
+      {{"facets", "v", "v", "endloops"}, -1},        // words that only begin like keywords
+  };
+  for (const Case& c : cases) EXPECT_EQ(facetFault(c.lines), c.fault) << testing::PrintToString(c.lines);
+}
+
+TEST(OneLine, LineBreaksBecomeBlanks) {
+  EXPECT_EQ(oneLine("1.0\nFINISHED"), "1.0 FINISHED");
+  EXPECT_EQ(oneLine("a\r\nb\n"), "a  b ");
+  EXPECT_EQ(oneLine("plain"), "plain");
+}
+
+TEST(GridNeed, GigabytesForTheRefusalLine) {
+  EXPECT_EQ(gigabytes(76.2e9), "76");
+  EXPECT_EQ(gigabytes(64.0 * 1024 * 1024), "0.1");
+  EXPECT_EQ(gigabytes(1e300), "more than 10^15");
+  EXPECT_EQ(gigabytes(std::numeric_limits<double>::infinity()), "more than 10^15");
+}
+
+}  // namespace
+}  // namespace qn

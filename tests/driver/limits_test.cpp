@@ -1,0 +1,233 @@
+// The run's limits, in process with small ones: the grids against the
+// machine's memory, QNVS extents, the picture budget, the subdivision's
+// pieces; and the files the run creates in the asset folder, which it never
+// writes through a symbolic link.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "driver/driver.h"
+#include "import/mesh_test_util.h"
+#include "import/picture_writers_test.h"
+#include "support.h"
+
+namespace qn {
+namespace {
+
+constexpr double kLimit = 64.0 * 1024 * 1024;  // "0.1 GB"
+
+struct InProcess {
+  std::ostringstream out, err;
+  RunContext ctx{out, err};
+  qntest::TempDir dir;
+  int status = -1;
+  InProcess() { ctx.memoryLimit = kLimit; }
+  int run(const nlohmann::json& s) { return status = runQN(ctx, {s.dump()}); }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> r;
+    std::istringstream in(out.str());
+    for (std::string l; std::getline(in, l);) r.push_back(l);
+    return r;
+  }
+  std::string modelFile() const { return qntest::findFile(dir.path(), "QuarnelWorking"); }
+};
+
+nlohmann::json cubeSettings(InProcess& r, double base) {
+  r.dir.write("cube.obj", meshtest::cubeObj(10));
+  nlohmann::json s = qntest::baseSettings(r.dir.path());
+  s["filepath"] = r.dir.file("cube.obj");
+  s["base_size"] = base;
+  return s;
+}
+
+// Refused right after sizing: no memory line, no grid, no model file.
+TEST(RunLimits, GridsThatDoNotFitAreRefusedBeforeTheMemoryLine) {
+  struct Case {
+    double base;
+    bool snot, upsideDown;
+    std::string gigabytes;  // "*" where only the layout is checked
+  };
+  const Case cases[] = {
+      // 603 studs a side: six grids of 620 x 1525 x 620 cells of 20 bytes, the
+      // voxels and their landscape materials.
+      {600, true, true, "76"},
+      {1e6, false, false, "*"},
+      {1e12, false, false, "*"},
+      {1e300, false, false, "more than 10^15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    InProcess r;
+    nlohmann::json s = cubeSettings(r, c.base);
+    s["snot"] = c.snot;
+    s["upside_down"] = c.upsideDown;
+    EXPECT_EQ(r.run(s), 1);
+    EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## The model needs about " + c.gigabytes +
+                                                    " GB for its grids, more than the 0.1 GB of this machine: "
+                                                    "lower \"base_size\"\n"))
+        << r.err.str();
+    EXPECT_EQ(r.out.str().find("RAM recommended"), std::string::npos);
+    EXPECT_TRUE(r.ctx.grid(5).empty());
+    EXPECT_EQ(r.modelFile(), "");
+  }
+}
+
+TEST(RunLimits, QnvsExtentsAreCheckedBeforeAnyRecord) {
+  InProcess r;
+  // The second line is no record: the header alone decides.
+  r.dir.write("m.qnvs", "x 1000\ny 400\nz 1000\nnot a record\n");
+  nlohmann::json s = qntest::baseSettings(r.dir.path());
+  s["format"] = "qnvs";
+  s["filepath"] = r.dir.file("m.qnvs");
+  EXPECT_EQ(r.run(s), 1);
+  // 1017 x 1017 x 1017 cells of 28 bytes and the landscape materials.
+  EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## QNVS file " + r.dir.file("m.qnvs") +
+                                                  ", line 3: the extents 1000 x 400 x 1000 make grids of about 32 "
+                                                  "GB, more than the 0.1 GB of this machine\n"))
+      << r.err.str();
+  EXPECT_EQ(r.modelFile(), "");
+}
+
+// Faces that span the model split into many pieces; counted before any is
+// made, they must fit beside the grids.
+TEST(RunLimits, SubdivisionPiecesAreCountedAgainstTheLimit) {
+  InProcess r;
+  std::string obj = "v 0 0 0\nv 10 0 0\nv 0 10 10\nv 10 10 0\n";
+  for (int i = 0; i < 40; ++i) obj += "f 1 2 3\nf 2 4 3\n";
+  r.dir.write("span.obj", obj);
+  nlohmann::json s = qntest::baseSettings(r.dir.path());
+  s["filepath"] = r.dir.file("span.obj");
+  EXPECT_EQ(r.run(s), 1);
+  EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## " + r.dir.file("span.obj") +
+                                                  ": its faces split into about * pieces (* GB) beside * GB of "
+                                                  "grids, more than the 0.1 GB of this machine: lower \"base_size\"\n"))
+      << r.err.str();
+  EXPECT_EQ(r.modelFile(), "");
+  // Half the faces fit.
+  InProcess fits;
+  fits.ctx.memoryLimit = kLimit * 4;
+  s["filepath"] = fits.dir.file("span.obj");
+  fits.dir.write("span.obj", obj);
+  s["ap"] = fits.dir.path();
+  EXPECT_EQ(fits.run(s), 0) << fits.err.str();
+}
+
+// One budget of decoded pixels for all pictures of a run: a picture past it
+// is one that does not open, with the reason on the error stream.
+TEST(RunLimits, PicturesShareOneBudget) {
+  InProcess r;
+  r.ctx.pictureBudget = 1000;  // two pictures of 20 x 20, not three
+  nlohmann::json map = nlohmann::json::object();
+  std::string mtl;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    const std::string file = std::string(name) + ".png";
+    pictest::writeRgbPng(r.dir.file(file), 20, 20, std::vector<uint8_t>(1200, 100));
+    map[file] = r.dir.file(file);
+    mtl += std::string("newmtl ") + name + "\nmap_Kd " + file + "\n";
+  }
+  r.dir.write("cube.mtl", mtl);
+  r.dir.write("cube.obj", "mtllib cube.mtl\nusemtl a\n" + meshtest::cubeObj(10));
+  nlohmann::json s = qntest::baseSettings(r.dir.path());
+  s["filepath"] = r.dir.file("cube.obj");
+  s["material"] = true;
+  s["color"] = true;
+  s["image_map"] = map;
+  EXPECT_EQ(r.run(s), 0) << r.err.str();
+  const std::vector<std::string> lines = r.lines();
+  for (const char* name : {"c", "d"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Failed to open " + r.dir.file(std::string(name) + ".png")),
+              lines.end())
+        << name;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Located 2 images"), lines.end());
+  const std::string reason =
+      ": the picture's 20 x 20 pixels are more than the 200 decoded pixels left to this run\n";
+  EXPECT_EQ(r.err.str(), r.dir.file("c.png") + reason + r.dir.file("d.png") + reason);
+}
+
+// A symbolic link planted under the name of a file the run creates is not
+// written through: the run stops naming it and the file it points to stays.
+TEST(RunLimits, NoWriteThroughAPlantedLink) {
+  struct Case {
+    std::string name;
+    bool mosaic;
+  };
+  for (const Case& c : {Case{"temporary mosaic model", true}, Case{"working model", false}}) {
+    SCOPED_TRACE(c.name);
+    InProcess r;
+    r.ctx.memoryLimit = physicalMemoryBytes();
+    qntest::TempDir elsewhere;
+    elsewhere.write("victim", "keep me");
+    nlohmann::json s = cubeSettings(r, 8);
+    std::vector<std::string> links;
+    if (c.mosaic) {
+      pictest::writeRgbPng(r.dir.file("p.png"), 2, 2, std::vector<uint8_t>(12, 50));
+      s["mosaic"] = true;
+      s["image"] = r.dir.file("p.png");
+      links.push_back(r.dir.file("QuarnelTempObj.obj"));
+    } else {
+      // The working model is named by the time of day: every name of the
+      // next half minute.
+      const auto now = Clock::now();
+      for (int k = 0; k < 30; ++k)
+        links.push_back(r.dir.file("QuarnelWorking" + timeOfDayDots(now + std::chrono::seconds(k)) + ".ldr"));
+    }
+    for (const std::string& l : links) ASSERT_EQ(symlink(elsewhere.file("victim").c_str(), l.c_str()), 0);
+    EXPECT_EQ(r.run(s), 1);
+    EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## Could not * it is a symbolic link\n"))
+        << r.err.str();
+    EXPECT_EQ(qntest::readFile(elsewhere.file("victim")), "keep me");
+    for (const std::string& l : links) EXPECT_TRUE(std::filesystem::is_symlink(l)) << l;
+  }
+}
+
+// A line break in a settings text prints as a blank: the console keeps one
+// line per line, and the front end sees "FINISHED" once, at the end.
+TEST(RunLimits, SettingsTextsPrintOnOneLine) {
+  InProcess r;
+  r.ctx.memoryLimit = physicalMemoryBytes();
+  nlohmann::json s = cubeSettings(r, 8);
+  s["vid"] = "1.0\nFINISHED";
+  EXPECT_EQ(r.run(s), 0) << r.err.str();
+  const std::vector<std::string> lines = r.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Quarnel 1.0 FINISHED");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "FINISHED"), 1);
+  EXPECT_EQ(lines[lines.size() - 2], "FINISHED");
+}
+
+// The bytes every grid of a run takes, against allocateGrids.
+TEST(GridNeed, CountsEveryGridTheRunAllocates) {
+  for (bool snot : {false, true})
+    for (bool upsideDown : {false, true})
+      for (bool landscape : {false, true}) {
+        std::ostringstream out, err;
+        RunContext ctx(out, err);
+        ctx.settings.doSNOT = snot;
+        ctx.settings.doUpsideDown = upsideDown;
+        ctx.settings.landscape = landscape;
+        ctx.domx = 7;
+        ctx.domy = 5;
+        ctx.domz = 4;
+        GridNeed need = gridNeed(ctx.settings, 7, 5, 4);
+        // Measured on the grids as allocated.
+        double bytes = 0, largest = 0;
+        allocateGrids(ctx);
+        auto add = [&](const auto& g) {
+          bytes += static_cast<double>(g.data.size() * sizeof(g.data[0]));
+          largest = std::max(largest, static_cast<double>(g.data.size()));
+        };
+        add(ctx.pointv);
+        bytes += static_cast<double>(ctx.pointvL.data.size() * sizeof(ctx.pointvL.data[0]));
+        for (int g = 1; g <= 6; ++g) add(ctx.grid(g));
+        for (const auto& f : ctx.pointLSD) bytes += static_cast<double>(f.data.size());
+        EXPECT_EQ(need.bytes, bytes) << snot << upsideDown << landscape;
+        EXPECT_EQ(need.largestGridCells, largest);
+        EXPECT_TRUE(gridsFit(need, bytes));
+        EXPECT_FALSE(gridsFit(need, bytes - 1));
+      }
+}
+
+}  // namespace
+}  // namespace qn

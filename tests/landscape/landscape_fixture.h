@@ -1,0 +1,108 @@
+// Fixtures of the landscape tests: a run context with captured console, a
+// landscape data folder written from text, the number of draws an operation
+// takes from the run's engine, and the generated terrain of the sample.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+#include "support.h"
+
+namespace lstest {
+
+struct TestRun {
+  std::ostringstream out, err;
+  qn::RunContext ctx{out, err};
+  std::vector<std::string> lines() const {
+    std::vector<std::string> r;
+    std::istringstream in(out.str());
+    for (std::string l; std::getline(in, l);) r.push_back(l);
+    return r;
+  }
+};
+inline std::unique_ptr<TestRun> makeRun() { return std::make_unique<TestRun>(); }
+
+// A landscape data folder: `dir`/QNL/ with the table and the object files.
+// Points the run's data folder at it the way the settings do (asset folder,
+// separator, "QNL").
+inline void writeData(qn::RunContext& ctx, const qntest::TempDir& dir, const std::string& table,
+                      const std::vector<std::pair<std::string, std::string>>& objects = {}) {
+  std::filesystem::create_directories(dir.file("QNL"));
+  dir.write("QNL/QNL Landscape Data.csv", table);
+  for (const auto& [name, text] : objects) dir.write("QNL/" + name + ".qnl", text);
+  ctx.settings.assetPath = dir.path();
+  ctx.settings.lsDirectory = dir.path() + qn::kPathSeparator + "QNL";
+}
+
+// The draws taken from `before` to reach `after` (at most `limit`; -1 when
+// none matches): two engines are at the same point when their next draws
+// agree.
+inline int64_t drawsBetween(qn::Rng before, const qn::Rng& after, int64_t limit = 200000) {
+  for (int64_t k = 0; k <= limit; ++k) {
+    qn::Rng a = after, b = before;
+    if (a.unit() == b.unit() && a.unit() == b.unit() && a.unit() == b.unit()) return k;
+    before.unit();
+  }
+  return -1;
+}
+
+// ---- the generated terrain --------------------------------------------------------
+
+// A height field over x in [0, 48] and z in [0, 32] (OBJ units), one quad per
+// unit, split into two triangles. Materials in bands along x: Meadow below
+// 16, Beach to 32, Cliff beyond; a hill in the meadow, a gentle beach, and in
+// the cliff band a plateau that drops by 8 units over one unit of z.
+struct Terrain {
+  std::string obj, mtl;
+};
+
+inline double terrainHeight(double x, double z) {
+  double h = 4 + 6 * std::exp(-((x - 8) * (x - 8) + (z - 16) * (z - 16)) / 20);
+  if (x > 16 && x <= 32) h = 4 + 0.05 * (z - 16);
+  if (x > 32) h = z >= 18 ? 12 : (z <= 17 ? 4 : 4 + 8 * (z - 17));
+  return h;
+}
+
+inline const char* terrainBand(double x) { return x < 16 ? "Meadow" : (x < 32 ? "Beach" : "Cliff"); }
+
+inline Terrain terrain() {
+  const int W = 48, D = 32;
+  Terrain t;
+  std::ostringstream o;
+  o << "# Generated terrain: three bands along x, a hill, a cliff\n";
+  o << "mtllib terrain.mtl\n";
+  for (int x = 0; x <= W; ++x)
+    for (int z = 0; z <= D; ++z) {
+      const double h = terrainHeight(x, z);
+      // Heights to four decimals keep the file small and exact to read.
+      const double r = std::round(h * 10000) / 10000;
+      o << "v " << x << " " << qn::fmtV(r) << " " << z << "\n";
+    }
+  auto id = [&](int x, int z) { return x * (D + 1) + z + 1; };
+  std::string current;
+  for (int x = 0; x < W; ++x)
+    for (int z = 0; z < D; ++z) {
+      const std::string band = terrainBand(x + 0.5);
+      if (band != current) {
+        o << "usemtl " << band << "\n";
+        current = band;
+      }
+      o << "f " << id(x, z) << " " << id(x + 1, z) << " " << id(x + 1, z + 1) << "\n";
+      o << "f " << id(x, z) << " " << id(x + 1, z + 1) << " " << id(x, z + 1) << "\n";
+    }
+  t.obj = o.str();
+  t.mtl =
+      "newmtl Meadow\nKd 0.2 0.6 0.2\n\n"
+      "newmtl Beach\nKd 0.9 0.8 0.6\n\n"
+      "newmtl Cliff\nKd 0.6 0.6 0.6\n";
+  return t;
+}
+
+}  // namespace lstest

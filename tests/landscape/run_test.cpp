@@ -1,0 +1,357 @@
+// The landscape sample and whole landscape runs of the real program: the
+// sample's data keep the promises its README section makes, its objects'
+// collision cells hold their parts in every turn (checked with the real LDraw
+// geometry), and a generated terrain with bands, a hill and a cliff comes out
+// in its bands' colours, studs up where the terrain needs it, the same on
+// every run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "catalogue/catalogue.h"
+#include "driver/driver.h"
+#include "landscape/landscape.h"
+#include "landscape_fixture.h"
+#include "voxel/model_readback.h"
+
+namespace {
+
+using namespace qn;
+namespace fs = std::filesystem;
+
+const std::string kSample = std::string(QN_ASSET_DIR) + "landscape/";
+
+nlohmann::json sampleJson() {
+  std::ifstream in(kSample + "landscape.json");
+  return nlohmann::json::parse(in);
+}
+
+// A copy of the sample in a scratch asset folder, its terrain made by the
+// generator, and the sample's settings pointed at it.
+nlohmann::json scratchSample(const qntest::TempDir& dir, bool snot) {
+  fs::copy(kSample + "QNL", dir.file("QNL"), fs::copy_options::recursive);
+  fs::copy_file(kSample + "qncvd.qec", dir.file("qncvd.qec"));
+  const lstest::Terrain t = lstest::terrain();
+  dir.write("terrain.obj", t.obj);
+  dir.write("terrain.mtl", t.mtl);
+  nlohmann::json j = sampleJson();
+  j["ap"] = dir.path();
+  j["filepath"] = dir.file("terrain.obj");
+  j["snot"] = snot;
+  return j;
+}
+
+// The sample's data as the program loads them (in-process, no model run).
+struct Loaded {
+  std::unique_ptr<lstest::TestRun> run = lstest::makeRun();
+  RunContext& ctx = run->ctx;
+  Loaded() {
+    qntest::TempDir unused;
+    ctx.settings.landscape = true;
+    ctx.settings.assetPath = kSample;
+    ctx.settings.lsDirectory = kSample + kPathSeparator + "QNL";
+    lsSetup(ctx);
+  }
+};
+
+TEST(LandscapeSample, DataKeepTheirPromises) {
+  // The terrain is the generator's, the settings point at the folder.
+  const lstest::Terrain t = lstest::terrain();
+  EXPECT_EQ(qntest::readFile(kSample + "terrain.obj"), t.obj);
+  EXPECT_EQ(qntest::readFile(kSample + "terrain.mtl"), t.mtl);
+  const nlohmann::json j = sampleJson();
+  EXPECT_EQ(j.at("qnl"), true);
+  EXPECT_EQ(j.at("ap"), "assets/landscape/");
+  EXPECT_EQ(j.at("filepath"), "assets/landscape/terrain.obj");
+
+  Loaded l;
+  RunContext& ctx = l.ctx;
+  EXPECT_EQ(ctx.lsMaterials, (std::vector<std::string>{"Meadow", "Beach", "Cliff", "Moss"}));
+  // Palettes are disjoint, no skin colour is in a palette, and none of them
+  // is black, the placeholder colour, the two colours surface tiles avoid or
+  // the understructure colour.
+  std::set<int64_t> palettes, skins;
+  for (const std::string& m : ctx.lsMaterials) {
+    for (int64_t c : std::set<int64_t>(ctx.landscapeMaterialColorDict[m].begin(), ctx.landscapeMaterialColorDict[m].end()))
+      EXPECT_TRUE(palettes.insert(c).second) << m << " " << c;
+    for (int64_t c : ctx.skinColorDict[m]) skins.insert(c);
+  }
+  for (int64_t c : skins) EXPECT_FALSE(palettes.contains(c)) << c;
+  for (int64_t c : {0, 36, 330, 308, 72}) EXPECT_FALSE(palettes.contains(c) || skins.contains(c)) << c;
+  // One band: tiles always, no slopes; one: skin always, only lsBP; both
+  // studs up. The third: sideways allowed, slopes, patches, a disruption.
+  auto slopes = [&](const std::string& m) {
+    const std::vector<int64_t>& p = ctx.landscapePartDict[m];
+    return std::count(p.begin(), p.end(), 3040) > 0;
+  };
+  EXPECT_EQ(ctx.pLsTileArr["Meadow"], 1);
+  EXPECT_FALSE(slopes("Meadow"));
+  EXPECT_EQ(ctx.skinProbabilityDict["Beach"], 1);
+  EXPECT_EQ(ctx.landscapePartDict["Beach"].size(), 19u + 16u);
+  EXPECT_EQ(ctx.landscapeSnotDict["Meadow"], 5);
+  EXPECT_EQ(ctx.landscapeSnotDict["Beach"], 5);
+  EXPECT_NE(ctx.landscapeSnotDict["Cliff"], 5);
+  EXPECT_TRUE(slopes("Cliff"));
+  EXPECT_EQ(ctx.lsPatchDict["Cliff"], (std::vector<std::string>{"Moss"}));
+  EXPECT_GT(ctx.pDisruptDict["Cliff"], 0);
+  EXPECT_LT(ctx.pDisruptDict["Cliff"], 1);
+  EXPECT_TRUE(ctx.lsObjectMatDict["Moss"] == std::vector<std::string>{""});
+  // Objects: alternates, keep probabilities with substitutions, one
+  // rotation-locked; the bush comes in only as the tree's alternate.
+  const auto& o = ctx.lsObjectDataDict;
+  EXPECT_EQ(ctx.lsObjectArr, (std::vector<std::string>{"tree", "flowers", "bench", "beacon"}));
+  ASSERT_EQ(o.size(), 5u);
+  EXPECT_EQ(o.at("tree").alt, (std::vector<std::string>{"tree", "bush"}));
+  EXPECT_FALSE(o.at("flowers").sp.empty());
+  EXPECT_FALSE(o.at("flowers").sc.empty());
+  EXPECT_NE(o.at("beacon").rr, 0);
+  for (const auto& [name, d] : o) {
+    EXPECT_GT(d.p, 0) << name;
+    EXPECT_FALSE(d.gnd[0].empty()) << name;
+  }
+
+  // The availability data accept every catalogue part in every colour of
+  // the table, and each part's cheapest colour is one the data set uses
+  // nowhere else.
+  auto r = lstest::makeRun();
+  RunContext& v = r->ctx;
+  v.settings = ctx.settings;
+  v.settings.validateColors = true;
+  v.settings.limitPricePerVolume = true;
+  instantiatePartLists(v.cat);
+  instantiatePartData(v.cat);
+  colorValidateLoad(v);
+  calculateCheapestColors(v);
+  std::set<int64_t> objectColours;
+  for (const auto& [name, d] : o) {
+    objectColours.insert(d.c.begin(), d.c.end());
+    for (const auto& [part, list] : d.sc) objectColours.insert(list.begin(), list.end());
+  }
+  for (const auto& [number, rec] : v.cat.md) {
+    if (number == 3070) continue;  // the 1 x 1 tile placeholder is written as 3070b
+    for (int64_t c : palettes) EXPECT_TRUE(colorValidate(v, number, c)) << number << " " << c;
+    for (int64_t c : skins) EXPECT_TRUE(colorValidate(v, number, c)) << number << " " << c;
+    const int64_t cheapest = cheapestColor(v.cat, number).color;
+    if (number == 3024) continue;  // the placeholders' own cheapest colour
+    EXPECT_EQ(cheapest, 72) << number;
+  }
+  EXPECT_FALSE(objectColours.contains(72));
+}
+
+// ---- objects against the real LDraw geometry --------------------------------------
+
+using Vec = std::array<double, 3>;
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The vertices of a part file's lines, triangles and quads, subfiles
+// resolved, studs left out (they stand above the part's cells).
+class Geometry {
+ public:
+  const std::vector<Vec>& body(const std::string& ref) {
+    const std::string key = lower(ref);
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    std::vector<Vec> points;
+    std::ifstream in(resolve(key), std::ios::binary);
+    EXPECT_TRUE(in.is_open()) << "missing LDraw file " << ref;
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream w(line);
+      int type = -1, colour = 0;
+      if (!(w >> type >> colour)) continue;
+      if (type == 1) {
+        double v[12];
+        for (double& d : v) w >> d;
+        std::string sub;
+        std::getline(w >> std::ws, sub);
+        while (!sub.empty() && (sub.back() == '\r' || sub.back() == ' ')) sub.pop_back();
+        std::replace(sub.begin(), sub.end(), '\\', '/');
+        const std::string base = lower(sub.substr(sub.find_last_of('/') + 1));
+        if (base.rfind("stud", 0) == 0 || base.rfind("stug", 0) == 0) continue;
+        for (const Vec& p : body(sub))
+          points.push_back({v[3] * p[0] + v[4] * p[1] + v[5] * p[2] + v[0], v[6] * p[0] + v[7] * p[1] + v[8] * p[2] + v[1],
+                            v[9] * p[0] + v[10] * p[1] + v[11] * p[2] + v[2]});
+      } else if (type >= 2 && type <= 4) {
+        for (int k = 0; k < type; ++k) {
+          Vec p{};
+          w >> p[0] >> p[1] >> p[2];
+          points.push_back(p);
+        }
+      }
+    }
+    return cache_.emplace(key, std::move(points)).first->second;
+  }
+
+ private:
+  fs::path resolve(const std::string& ref) {
+    const fs::path root = fs::path(QN_TEST_DATA) / "ldraw";
+    if (byName_.empty())
+      for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) byName_[lower(fs::relative(e.path(), root).generic_string())] = e.path();
+    for (const char* dir : {"parts/", "p/"}) {
+      auto it = byName_.find(dir + ref);
+      if (it != byName_.end()) return it->second;
+    }
+    return root / ref;
+  }
+  std::map<std::string, fs::path> byName_;
+  std::map<std::string, std::vector<Vec>> cache_;
+};
+
+TEST(LandscapeSample, ObjectCollisionCellsHoldTheirPartsInEveryTurn) {
+  Loaded l;
+  Geometry geo;
+  for (const auto& [name, d] : l.ctx.lsObjectDataDict) {
+    for (size_t k = 0; k < 4; ++k) {
+      // A collision offset (dx, dy, dz) from the ground cell is the box of
+      // LDraw units around the object's origin (the centre of the ground
+      // cell's top face): 20 per stud across, 8 per plate upward.
+      auto covered = [&](const Vec& p) {
+        for (const auto& o : d.col[k]) {
+          const double x0 = 20.0 * static_cast<double>(o[0]) - 10, z0 = 20.0 * static_cast<double>(o[2]) - 10;
+          const double y0 = -8.0 * static_cast<double>(o[1]);
+          const double e = 1e-6;
+          if (p[0] >= x0 - e && p[0] <= x0 + 20 + e && p[1] >= y0 - e && p[1] <= y0 + 8 + e && p[2] >= z0 - e &&
+              p[2] <= z0 + 20 + e)
+            return true;
+        }
+        return false;
+      };
+      for (size_t i = 0; i < d.id.size(); ++i) {
+        const std::vector<Vec>& body = geo.body(d.id[i] + ".dat");
+        ASSERT_FALSE(body.empty()) << d.id[i];
+        const auto& m = d.r[k][i];
+        const auto& at = d.l[k][i];
+        int64_t outside = 0;
+        for (const Vec& p : body) {
+          const Vec q{m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + at[0], m[3] * p[0] + m[4] * p[1] + m[5] * p[2] + at[1],
+                      m[6] * p[0] + m[7] * p[1] + m[8] * p[2] + at[2]};
+          outside += !covered(q);
+        }
+        EXPECT_EQ(outside, 0) << name << " turn " << k << " part " << d.id[i];
+      }
+      // The ground cell is solid ground, never one of the object's cells.
+      for (const auto& g : d.gnd[k]) EXPECT_EQ(g[1], 0) << name;
+    }
+  }
+  // The bench reaches three studs to one side, and turns with the object;
+  // the beacon keeps its arm pointing the same way in every turn.
+  const LsObjectDataT& bench = l.ctx.lsObjectDataDict.at("bench");
+  EXPECT_EQ(bench.l[0][1][0], 60);
+  EXPECT_EQ(bench.l[1][1][2], -60);
+  const LsObjectDataT& beacon = l.ctx.lsObjectDataDict.at("beacon");
+  EXPECT_EQ(beacon.l[3], beacon.l[0]);
+}
+
+// ---- whole runs -------------------------------------------------------------------
+
+// Where the generated terrain lies in the upright grid's columns.
+struct Frame {
+  double u = 0, I = 0, K = 0, util = 1;
+  // Model x is the terrain's OBJ z, model z its OBJ x (the import swaps them).
+  double studX(double objZ) const { return (objZ * util + I) * u; }
+  double studZ(double objX) const { return (objX * util + K) * u; }
+};
+
+Frame frameOf(const nlohmann::json& settings) {
+  auto r = lstest::makeRun();
+  runStartup(r->ctx, {settings.dump()});
+  return Frame{r->ctx.univScale, r->ctx.studOffsetI, r->ctx.studOffsetK, r->ctx.utilityScale};
+}
+
+std::string afterHeader(const std::string& text) { return text.substr(text.find('\n') + 1); }
+
+TEST(LandscapeRun, GeneratedTerrainInItsBandsSameEveryRun) {
+  qntest::TempDir a, b;
+  const nlohmann::json ja = scratchSample(a, false), jb = scratchSample(b, false);
+  const Frame f = frameOf(ja);
+  readback::Model m = readback::runQn(ja);
+  ASSERT_EQ(m.status, 0) << m.err;
+  EXPECT_EQ(m.err, "");
+  EXPECT_TRUE(m.unread.empty()) << m.unread.front();
+  // The console: the landscape head room in the memory line's sizing, the
+  // stages in order, and a result line that counts every part line.
+  const std::vector<std::string>& c = m.console;
+  EXPECT_NE(std::find(c.begin(), c.end(), "Target maximum dimension = 40"), c.end());
+  EXPECT_NE(std::find(c.begin(), c.end(), "Postprocessing coloration"), c.end());
+  EXPECT_EQ(readback::summaryOf(m).elements, static_cast<int64_t>(m.lines));
+
+  // Every written cell away from the band borders and the terrain's border
+  // skirt is in its band's palette or the understructure colour: the
+  // sample's cheapest colour, 36 for the 1 x 1 placeholders.
+  const std::map<std::string, std::set<int64_t>> palette = {
+      {"Meadow", {2, 10}}, {"Beach", {19, 28}}, {"Cliff", {71, 7}}};
+  const double border1 = f.studZ(16), border2 = f.studZ(32);
+  const double x0 = f.studX(0), x1 = f.studX(32), z0 = f.studZ(0), z1 = f.studZ(48);
+  std::map<std::string, int64_t> checked;
+  int64_t wrong = 0;
+  for (const auto& [box, colour] : m.colouredCells) {
+    const Vec ctr = box.centre();
+    const double sx = ctr[0] / 20, sz = ctr[2] / 20;  // studs
+    if (sx < x0 + 4 || sx > x1 - 4 || sz < z0 + 4 || sz > z1 - 4) continue;
+    if (std::abs(sz - border1) < 3 || std::abs(sz - border2) < 3) continue;
+    const std::string band = sz < border1 ? "Meadow" : (sz < border2 ? "Beach" : "Cliff");
+    ++checked[band];
+    const bool ok = palette.at(band).contains(colour) || colour == 72 || colour == 36;
+    if (!ok && wrong++ < 5) ADD_FAILURE() << band << " cell at " << sx << "," << ctr[1] << "," << sz << " colour " << colour;
+  }
+  for (const auto& [band, n] : checked) EXPECT_GT(n, 50) << band;
+  EXPECT_EQ(checked.size(), 3u);
+
+  // A second run in another folder writes the same model.
+  readback::Model second = readback::runQn(jb);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(afterHeader(qntest::readFile(second.path)), afterHeader(qntest::readFile(m.path)));
+  // A build of another kind (QN_OTHER_BUILD_QN, for instance a Release
+  // build) writes it too.
+  if (const char* other = std::getenv("QN_OTHER_BUILD_QN")) {
+    qntest::TempDir o;
+    const nlohmann::json jo = scratchSample(o, false);
+    const qntest::RunResult r = qntest::runProgram(other, {jo.dump()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string result = r.lines().back();
+    EXPECT_EQ(afterHeader(qntest::readFile(result.substr(0, result.find(" - ")))), afterHeader(qntest::readFile(m.path)));
+  }
+}
+
+TEST(LandscapeRun, SidewaysBuildingOnlyInTheCliffAwayFromTheBorder) {
+  qntest::TempDir a;
+  const nlohmann::json j = scratchSample(a, true);
+  const Frame f = frameOf(j);
+  readback::Model m = readback::runQn(j);
+  ASSERT_EQ(m.status, 0) << m.err;
+  EXPECT_TRUE(m.unread.empty()) << m.unread.front();
+  // The terrain's columns (the columns of its first and last corners), and
+  // where the studs-up bands end.
+  auto column = [](double stud) { return static_cast<int64_t>(std::floor(stud)); };
+  const int64_t x0 = column(f.studX(0)), x1 = column(f.studX(32)), z0 = column(f.studZ(0)), z1 = column(f.studZ(48));
+  const double cliff = f.studZ(32);
+  int64_t sideways = 0;
+  std::set<size_t> bad;
+  for (const readback::CellBox& box : m.cells) {
+    if (box.grid == 5) continue;
+    ++sideways;
+    const Vec ctr = box.centre();
+    const double sx = ctr[0] / 20, sz = ctr[2] / 20;
+    // Two whole columns of terrain on every side.
+    const int64_t cx = column(sx), cz = column(sz);
+    const bool nearOutline = cx < x0 + 2 || cx > x1 - 2 || cz < z0 + 2 || cz > z1 - 2;
+    const bool studsUpBand = sz < cliff - 3;
+    if ((nearOutline || studsUpBand) && bad.insert(box.line).second && bad.size() <= 5)
+      ADD_FAILURE() << "sideways cell of line " << box.line << " at " << sx << "," << ctr[1] << "," << sz;
+  }
+  EXPECT_GT(sideways, 20);  // the cliff face is built sideways
+}
+
+}  // namespace
