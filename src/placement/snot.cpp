@@ -60,18 +60,28 @@ bool voxelSNOT(const RunContext& ctx, const OrientGrid& grid, int64_t mx, int64_
   return v->orient == faceDirection(orientID(grid), quad, static_cast<int>(snotQuad));
 }
 
-std::array<bool, 4> snotfree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, const OrientGrid& grid,
-                             int64_t part, bool firstPass) {
+namespace {
+
+std::array<bool, 4> snotFit(const RunContext& ctx, const Part& rec, int64_t mx, int64_t my, int64_t mz,
+                            const OrientGrid& grid, int64_t part, bool firstPass) {
   std::array<bool, 4> fit{false, false, false, false};
   if (!inGrid(grid, mx, my, mz)) return fit;
-  const Part& rec = partRecord(ctx.cat, part);
   const PointT& anchor = grid.at(mx, my, mz);
   const int64_t scol = anchor.c;
   if (ctx.settings.validateColors && !colorValidate(ctx, part, scol)) return fit;
   if (ctx.settings.landscape && !landscapeAdmits(ctx, part, anchor.lsm)) return fit;
   const bool restricted = firstPass && !ctx.settings.bypassSNOTFirstPassRestrictions;
+  // Each turn fits when all its side studs and all its cells do; the side
+  // studs go first as they fail at once inside the model.
   for (size_t q = 0; q < 4; ++q) {
     bool ok = q < rec.pa.size();
+    if (ok && q < rec.sv.size())
+      for (const Cell& s : rec.sv[q])
+        if (!voxelSNOT(ctx, grid, mx + cellComponent(s, 0), my + cellComponent(s, 1), mz + cellComponent(s, 2),
+                       static_cast<int>(q), rec.sl, cellComponent(s, 3))) {
+          ok = false;
+          break;
+        }
     if (ok)
       for (const Cell& d : rec.pa[q]) {
         const int64_t x = mx + cellComponent(d, 0), y = my + cellComponent(d, 1), z = mz + cellComponent(d, 2);
@@ -86,16 +96,16 @@ std::array<bool, 4> snotfree(const RunContext& ctx, int64_t mx, int64_t my, int6
           break;
         }
       }
-    if (ok && q < rec.sv.size())
-      for (const Cell& s : rec.sv[q])
-        if (!voxelSNOT(ctx, grid, mx + cellComponent(s, 0), my + cellComponent(s, 1), mz + cellComponent(s, 2),
-                       static_cast<int>(q), rec.sl, cellComponent(s, 3))) {
-          ok = false;
-          break;
-        }
     fit[q] = ok;
   }
   return fit;
+}
+
+}  // namespace
+
+std::array<bool, 4> snotfree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, const OrientGrid& grid,
+                             int64_t part, bool firstPass) {
+  return snotFit(ctx, partRecord(ctx.cat, part), mx, my, mz, grid, part, firstPass);
 }
 
 void replaceSNOT(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow& row, bool firstPass) {
@@ -110,7 +120,7 @@ void replaceSNOT(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRo
     for (int64_t mx = 0; mx < endX; ++mx)
       for (int64_t mz = 0; mz < endZ; ++mz) {
         if (grid.at(mx, my, mz).p != kPlate) continue;
-        const std::array<bool, 4> fit = snotfree(ctx, mx, my, mz, grid, part, folded);
+        const std::array<bool, 4> fit = snotFit(ctx, rec, mx, my, mz, grid, part, folded);
         for (int q = 0; q < 4; ++q)
           if (fit[static_cast<size_t>(q)]) {
             placeShaped(ctx, part, rec, grid, mx, my, mz, q, row[static_cast<size_t>(q + 1)]);
