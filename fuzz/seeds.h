@@ -187,6 +187,15 @@ inline Seeds seedsFor(const std::string& target) {
     s.emplace_back("head.qec", seed::firstLines(std::string(QN_ASSET_DIR) + "qncvd.qec", 40));
   } else if (target == "picture") {
     s = seed::pictures();
+  } else if (target == "landscape-table") {
+    s.emplace_back("sample.csv",
+                   seed::firstLines(std::string(QN_ASSET_DIR) + "landscape/QNL/QNL Landscape Data.csv", 100));
+    s.emplace_back("rows.csv", "header\nGrass,2;2;10,5,lsBP+lsSS,0.25,10;2,,0,,0.3,0,0.2,tree;rock,Dirt\n"
+                               "Dirt,70;28,0,lsBP,0,28,,0,,0,1,0,,\n\nafter,the,end\n");
+  } else if (target == "landscape-object") {
+    s.emplace_back("tree.qnl", seed::firstLines(std::string(QN_ASSET_DIR) + "landscape/QNL/tree.qnl", 100));
+    s.emplace_back("object.qnl", "1 6 20 -24 0 1 0 0 0 1 0 0 0 1 3005.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 origin.dat\n"
+                                 "2 1 1 0\n2 1 2 0\n2 1 3 0\n5 1 0 0\n");
   } else if (target == "qne-settings") {
     s.emplace_back("plain.json", R"({"color":false,"SNOT":true,"format":"stl","active":36,"dim":24,)"
                                  R"("path":"m.stl","obj_scale":false,"obj_scale_factor":1})");

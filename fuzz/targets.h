@@ -25,6 +25,7 @@
 #include "driver/driver.h"
 #include "estimator/estimator.h"
 #include "import/import.h"
+#include "landscape/landscape.h"
 
 namespace qnfuzz {
 
@@ -191,6 +192,25 @@ inline int qneObjTarget(const uint8_t* data, size_t size) {
   return clean([&] { qne::objParseT(writeInput("model.obj", data, size)); });
 }
 
+// The landscape data: the material table, and one object file, both read
+// from the data folder under the asset folder.
+inline int landscapeTarget(const uint8_t* data, size_t size, const std::string& file,
+                           const std::function<void(qn::RunContext&)>& read) {
+  Run r;
+  return clean([&] {
+    std::filesystem::create_directories(scratchDir() + "QNL");
+    writeInput("QNL/" + file, data, size);
+    r.settings(plainSettings());
+    read(r.ctx);
+  });
+}
+inline int landscapeTableTarget(const uint8_t* data, size_t size) {
+  return landscapeTarget(data, size, "QNL Landscape Data.csv", [](qn::RunContext& ctx) { qn::lsMaterialLoad(ctx); });
+}
+inline int landscapeObjectTarget(const uint8_t* data, size_t size) {
+  return landscapeTarget(data, size, "tree.qnl", [](qn::RunContext& ctx) { qn::lsObjectLoad(ctx, "tree"); });
+}
+
 using Target = int (*)(const uint8_t*, size_t);
 
 // Every target by the name of its folder and binary.
@@ -199,7 +219,8 @@ inline const std::map<std::string, Target>& targets() {
       {"settings", settingsTarget},         {"obj", objTarget},         {"mtl", mtlTarget},
       {"stl", stlTarget},                   {"qnvs", qnvsTarget},       {"availability", availabilityTarget},
       {"picture", pictureTarget},           {"qne-settings", qneSettingsTarget},
-      {"qne-stl", qneStlTarget},            {"qne-obj", qneObjTarget}};
+      {"qne-stl", qneStlTarget},            {"qne-obj", qneObjTarget},
+      {"landscape-table", landscapeTableTarget}, {"landscape-object", landscapeObjectTarget}};
   return all;
 }
 

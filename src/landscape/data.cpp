@@ -49,9 +49,12 @@ struct Source {
   std::string path;
   const char* failure;
   [[noreturn]] void fail() const {
-    say(ctx, path);
+    say(ctx, oneLine(path));
     fatal(ctx, failure);
   }
+  // Only a regular file is data: a folder or a device would read as empty
+  // or never end.
+  bool readable(const std::ifstream& in) const { return in.is_open() && unreadableFileReason(path).empty(); }
 };
 
 }  // namespace
@@ -165,7 +168,7 @@ void registerDefault(RunContext& ctx) {
 void lsMaterialLoad(RunContext& ctx) {
   const Source src{ctx, ctx.settings.lsDirectory + kPathSeparator + "QNL Landscape Data.csv", kTableFailure};
   std::ifstream in(src.path, std::ios::binary);
-  if (!in) src.fail();
+  if (!src.readable(in)) src.fail();
   std::string line;
   readLine(in, line);  // the header, whatever it holds
   std::set<std::string> seen;
@@ -208,7 +211,7 @@ void lsMaterialLoad(RunContext& ctx) {
 void lsObjectLoad(RunContext& ctx, const std::string& name) {
   const Source src{ctx, ctx.settings.lsDirectory + kPathSeparator + name + ".qnl", kObjectFailure};
   std::ifstream in(src.path, std::ios::binary);
-  if (!in) src.fail();
+  if (!src.readable(in)) src.fail();
   LsObjectDataT o;
   std::vector<std::array<double, 3>> positions;
   bool haveOrigin = false;

@@ -237,6 +237,18 @@ TEST(LandscapeTable, RefusedTablesNameTheTable) {
   r->ctx.settings.lsDirectory = dir.path() + kPathSeparator + "QNL";
   EXPECT_TRUE(qntest::likeLayout(setup(r->ctx), "####/##/## ##:##:## Failed to load landscape data"));
   EXPECT_EQ(r->lines(), (std::vector<std::string>{dir.path() + "/QNL/QNL Landscape Data.csv"}));
+  // So is a folder in the table's place, and an object that is a folder.
+  auto f = makeRun();
+  qntest::TempDir folder;
+  f->ctx.settings.lsDirectory = folder.path() + kPathSeparator + "QNL";
+  std::filesystem::create_directories(f->ctx.settings.lsDirectory + kPathSeparator + "QNL Landscape Data.csv");
+  EXPECT_TRUE(qntest::likeLayout(setup(f->ctx), "####/##/## ##:##:## Failed to load landscape data"));
+  auto o = makeRun();
+  qntest::TempDir objects;
+  writeData(o->ctx, objects, kHeader + "Grass,2,5,lsBP,0,1,,0,,0,0,0,tree,\n");
+  std::filesystem::create_directories(o->ctx.settings.lsDirectory + kPathSeparator + "tree.qnl");
+  EXPECT_TRUE(qntest::likeLayout(setup(o->ctx), "####/##/## ##:##:## Failed to landscape data"));
+  EXPECT_EQ(lastLine(*o), o->ctx.settings.lsDirectory + kPathSeparator + "tree.qnl");
 }
 
 TEST(LandscapeTable, MaterialNamesBeyondACellsIndexStopTheRun) {
