@@ -1,17 +1,57 @@
 // Connectivity: connection graph, chunk analysis, repair, cull.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "core/core.h"
 
 namespace qn {
 
 // Box cell lists of every "brick", "plate" and part 3024.
 void generateBPConnectivityData(Catalogue& cat);
+
+// ---- connection graph --------------------------------------------------------------
+
+// Rebuilds currentParts (every valid instance, parts in placement order) and
+// every part's link lists from the grids as they stand.
 void processConnectivity(RunContext& ctx);
-// Returns the number of disconnected instances.
+// The instance a side stud holds: `pti` its target cell and `ai` the part's
+// own cell beside it (offsets from the anchor), `vo` the row offset in
+// plates. The zero identity when it holds nothing.
+PiID getSNOTConnected(const RunContext& ctx, const Cell& pti, const Cell& ai, int orient, int64_t ix, int64_t iy,
+                      int64_t iz, int64_t vo);
+
+// Whether (p, i) names an instance that has a record and is still valid. No
+// lookup creates a record or a list entry.
+bool instanceValid(const Catalogue& cat, int64_t p, int64_t i);
+// The links of an instance; empty for one without a record or an entry.
+const std::vector<PiID>& linksOf(const Catalogue& cat, const PiID& id);
+
+// ---- chunk analysis ----------------------------------------------------------------
+
+// Splits currentParts into chunks over mutual links, keeps the "c_chunks"
+// largest and lists every other instance in ctx.disconnected. Returns that
+// number; prints the report when `print`.
 int64_t analyzeConnectivity(RunContext& ctx, bool print);
-void reconnect(RunContext& ctx, int64_t iteration);
-// Returns the number of instances removed.
+// The same, handing out the chunks in the order found.
+int64_t analyzeConnectivity(RunContext& ctx, bool print, std::vector<std::vector<PiID>>& chains);
+
+// ---- repair --------------------------------------------------------------------------
+
+// One priority cell: indices 0, 1, 2 and the grid number minus 1.
+using PriorityCell = std::array<int64_t, 4>;
+// Breaks `inst` and its face neighbours of its own grid into 1 x 1
+// placeholders; returns the refilled cells of `inst`.
+std::vector<PriorityCell> breakPartAdjacents(RunContext& ctx, const PiID& inst);
+// One repair iteration over ctx.disconnected. Returns false when the model
+// came out as it went in (the same placed parts at the same places), so a
+// further iteration would repeat it.
+bool reconnect(RunContext& ctx, int64_t iteration);
+
+// ---- cull ----------------------------------------------------------------------------
+
+// One cull pass; returns the number of instances removed.
 int64_t cull(RunContext& ctx);
 
 }  // namespace qn

@@ -1,10 +1,293 @@
+#include <unordered_set>
+
+#include "catalogue/catalogue.h"
 #include "connectivity/connectivity.h"
+#include "placement/placement.h"
+#include "voxel/voxel.h"
 
 namespace qn {
 
-void processConnectivity(RunContext&) {}
-int64_t analyzeConnectivity(RunContext& ctx, bool) { return static_cast<int64_t>(ctx.disconnected.size()); }
-void reconnect(RunContext&, int64_t) {}
-int64_t cull(RunContext&) { return 0; }
+namespace {
+
+constexpr int32_t kPlate = 3024;
+constexpr int32_t kTile = 3070;
+
+int64_t component(const Cell& c, size_t k) { return k < c.size() ? c[k] : 0; }
+
+const std::vector<Cell>& turnList(const CellList& lists, int64_t turn) {
+  static const std::vector<Cell> none;
+  if (turn < 0 || static_cast<size_t>(turn) >= lists.size()) return none;
+  return lists[static_cast<size_t>(turn)];
+}
+
+OrientGrid* gridOf(RunContext& ctx, int64_t orient) {
+  if (orient < 1 || orient > 6) return nullptr;
+  OrientGrid& g = ctx.point[static_cast<size_t>(orient - 1)];
+  return g.empty() ? nullptr : &g;
+}
+
+uint64_t key(int64_t p, int64_t i) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(p)) << 32) | static_cast<uint32_t>(i);
+}
+
+void invalidate(Catalogue& cat, int64_t p, int64_t i) {
+  if (!instanceValid(cat, p, i)) return;
+  cat.md.find(p)->second.locArr[static_cast<size_t>(i)].v = false;
+}
+
+// The flange cells of a bracket in the sideways grid it faces, by the rule
+// the bracket placer used: the two cells at level 2 of the lower row of the
+// voxel above the anchor, side by side along index 0. Only cells that still
+// name the bracket count.
+std::vector<std::array<int64_t, 3>> flangeCells(RunContext& ctx, const PiID& id, OrientGrid*& t) {
+  std::vector<std::array<int64_t, 3>> out;
+  t = nullptr;
+  const OrientGrid* g = gridOf(ctx, id.orient);
+  if (!g || !checkValidIndex(*g, id.x, id.y + 3, id.z)) return out;
+  const int32_t link = g->at(id.x, id.y + 3, id.z).v;
+  if (link < 0 || static_cast<size_t>(link) >= ctx.pointv.data.size()) return out;
+  t = gridOf(ctx, faceDirection(orientID(*g), (id.q % 10) - 1, 0));
+  if (!t) return out;
+  const std::array<int64_t, 3> uv = linkedVoxel(ctx.pointv, link);
+  int64_t lo[3];
+  for (int a = 0; a < 3; ++a) {
+    const IndexRange r = axisCells(*t, a, uv[static_cast<size_t>(voxelAxisOf(orientID(*t), a))]);
+    if (r.lo >= r.hi) return out;
+    lo[a] = r.lo;
+  }
+  for (const std::array<int64_t, 3>& c : {std::array<int64_t, 3>{lo[0] + 1, lo[1] + 2, lo[2]},
+                                          std::array<int64_t, 3>{lo[0], lo[1] + 2, lo[2]}}) {
+    if (!checkValidIndex(*t, c[0], c[1], c[2])) continue;
+    const PointT& k = t->at(c[0], c[1], c[2]);
+    if (k.p == id.p && k.i == id.i) out.push_back(c);
+  }
+  return out;
+}
+
+// Breaks `inst` and its neighbours; `skip` holds the disconnected instances,
+// which are broken in their own turn.
+std::vector<PriorityCell> breakAround(RunContext& ctx, const PiID& inst, const std::unordered_set<uint64_t>& skip) {
+  std::vector<PriorityCell> result;
+  Catalogue& cat = ctx.cat;
+  auto it = cat.md.find(inst.p);
+  OrientGrid* g = gridOf(ctx, inst.orient);
+  if (it == cat.md.end() || !g) return result;
+  const int64_t turn = (inst.q % 10) - 1;
+  std::vector<PiID> candidates{inst};
+  std::unordered_set<uint64_t> taken{key(inst.p, inst.i)};
+  static constexpr int64_t offset[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+  for (const Cell& c : turnList(it->second.pa, turn)) {
+    const int64_t x = inst.x + component(c, 0), y = inst.y + component(c, 1), z = inst.z + component(c, 2);
+    for (const auto& o : offset) {
+      const int64_t nx = x + o[0], ny = y + o[1], nz = z + o[2];
+      if (!checkValidIndex(*g, nx, ny, nz)) continue;
+      // Reserved air names the part it belongs to: that part is a neighbour.
+      const PointT& b = g->at(nx, ny, nz);
+      if (b.p == 0 || b.p == kPlate || b.p == kTile) continue;
+      if (taken.count(key(b.p, b.i)) || skip.count(key(b.p, b.i)) || !instanceValid(cat, b.p, b.i)) continue;
+      taken.insert(key(b.p, b.i));
+      candidates.push_back(cat.md.find(b.p)->second.ids[static_cast<size_t>(b.i)]);
+    }
+  }
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    const PiID cand = candidates[k];
+    const Part& rec = cat.md.find(cand.p)->second;
+    const int64_t placeholder = (rec.t == "tile" || cand.p == kTile) ? kTile : kPlate;
+    invalidate(cat, cand.p, cand.i);
+    OrientGrid* cg = gridOf(ctx, cand.orient);
+    if (!cg) continue;
+    const std::vector<Cell>& cells = turnList(rec.pa, (cand.q % 10) - 1);
+    for (const Cell& c : cells) {
+      const int64_t x = cand.x + component(c, 0), y = cand.y + component(c, 1), z = cand.z + component(c, 2);
+      if (!checkValidIndex(*cg, x, y, z)) continue;
+      const PointT& cell = cg->at(x, y, z);
+      invalidate(cat, cell.p, cell.i);
+      // State and colour stay: the placeholder takes the cell's own colour.
+      makePlaceholder(cat, *cg, x, y, z, placeholder);
+      if (k == 0) result.push_back({x, y, z, cand.orient - 1});
+    }
+    // A bracket's flange stands in two cells of the sideways grid; left
+    // naming the broken bracket they would vanish from the model.
+    if (rec.t == "SNOT bracket") {
+      OrientGrid* t = nullptr;
+      for (const std::array<int64_t, 3>& f : flangeCells(ctx, cand, t)) makePlaceholder(cat, *t, f[0], f[1], f[2], kPlate);
+    }
+  }
+  return result;
+}
+
+// What the model looks like as placed parts, whatever their instance
+// numbers: the count and an order-free sum of a hash of each valid
+// instance's part, anchor, turn and grid.
+struct Fingerprint {
+  uint64_t count = 0, sum = 0;
+  bool operator==(const Fingerprint&) const = default;
+};
+
+uint64_t mix(uint64_t h) {
+  h += 0x9e3779b97f4a7c15ULL;
+  h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
+  return h ^ (h >> 31);
+}
+
+Fingerprint fingerprint(const Catalogue& cat) {
+  Fingerprint f;
+  for (const auto& [p, rec] : cat.md)
+    for (size_t i = 0; i < rec.ids.size() && i < rec.locArr.size(); ++i) {
+      if (!rec.locArr[i].v) continue;
+      const PiID& id = rec.ids[i];
+      uint64_t h = mix(static_cast<uint64_t>(p));
+      for (int64_t v : {int64_t{id.x}, int64_t{id.y}, int64_t{id.z}, int64_t{id.q}, int64_t{id.orient}})
+        h = mix(h ^ static_cast<uint64_t>(v));
+      f.count += 1;
+      f.sum += h;
+    }
+  return f;
+}
+
+}  // namespace
+
+std::vector<PriorityCell> breakPartAdjacents(RunContext& ctx, const PiID& inst) {
+  std::unordered_set<uint64_t> skip;
+  for (const PiID& d : ctx.disconnected) skip.insert(key(d.p, d.i));
+  return breakAround(ctx, inst, skip);
+}
+
+bool reconnect(RunContext& ctx, int64_t iteration) {
+  const Settings& s = ctx.settings;
+  Catalogue& cat = ctx.cat;
+  const Fingerprint before = fingerprint(cat);
+  const bool flip = iteration % 2 != 0;
+  std::unordered_set<uint64_t> skip;
+  for (const PiID& d : ctx.disconnected) skip.insert(key(d.p, d.i));
+  std::vector<PriorityCell> priority;
+  for (const PiID& d : ctx.disconnected) {
+    if (!instanceValid(cat, d.p, d.i)) continue;
+    const std::vector<PriorityCell> cells = breakAround(ctx, d, skip);
+    priority.insert(priority.end(), cells.begin(), cells.end());
+  }
+  auto enabled = [&](int64_t p) -> const Part* {
+    auto it = cat.md.find(p);
+    return it != cat.md.end() && it->second.a == 1 ? &it->second : nullptr;
+  };
+  // Copies: the placers add instances and may move the records' lists.
+  const std::vector<int64_t> order = cat.mi;
+  for (const PriorityCell& pc : priority) {
+    OrientGrid& g = ctx.point[static_cast<size_t>(pc[3])];
+    for (int64_t p : order) {
+      const Part* rec = enabled(p);
+      if (!rec) continue;
+      const std::string t = rec->t;
+      if (s.brickMode) {
+        if (t == "c brick") replaceSi(ctx, p, g, pc[0], pc[1], pc[2]);
+      } else if (t == "plate") {
+        replaceNi(ctx, p, g, pc[0], pc[1], pc[2], flip);
+      } else if (t == "c plate" || t == "w plate") {
+        replaceSi(ctx, p, g, pc[0], pc[1], pc[2]);
+      } else if (t == "tile") {
+        replaceTi(ctx, p, g, pc[0], pc[1], pc[2]);
+      }
+    }
+  }
+  if (s.brickMode) {
+    const size_t n = priority.size();
+    for (size_t k = 0; k < n; ++k) {
+      const PriorityCell& pc = priority[iteration < 2 ? k : n - 1 - k];
+      OrientGrid& g = ctx.point[static_cast<size_t>(pc[3])];
+      for (int64_t p : order) {
+        const Part* rec = enabled(p);
+        if (rec && rec->t == "brick") replaceNi(ctx, p, g, pc[0], pc[1], pc[2], flip);
+      }
+    }
+  }
+  std::vector<int> grids{5};
+  if (s.doSNOT) {
+    grids.insert(grids.end(), {1, 2, 3, 4});
+    if (s.doUpsideDown) grids.push_back(6);
+  }
+  for (int64_t p : order) {
+    const Part* rec = enabled(p);
+    if (!rec) continue;
+    const std::string t = rec->t;
+    if (s.brickMode) {
+      if (t == "brick" && !ctx.grid(5).empty()) replaceN(ctx, p, ctx.grid(5), false, flip);
+      continue;
+    }
+    for (int g : grids) {
+      OrientGrid& grid = ctx.grid(g);
+      if (grid.empty()) continue;
+      if (t == "plate")
+        replaceN(ctx, p, grid, false, flip);
+      else if (t == "c plate" || t == "w plate")
+        replaceSlope(ctx, p, grid, false);
+      else if (t == "tile")
+        replaceT(ctx, p, grid, false);
+    }
+  }
+  return !(fingerprint(cat) == before);
+}
+
+int64_t cull(RunContext& ctx) {
+  Catalogue& cat = ctx.cat;
+  const bool landscape = ctx.settings.landscape;
+  std::vector<PiID> toCull;
+  for (int64_t p : cat.mi) {
+    auto it = cat.md.find(p);
+    if (it == cat.md.end()) continue;
+    const Part& rec = it->second;
+    for (const PiID& id : rec.ids) {
+      if (!instanceValid(cat, id.p, id.i) || linksOf(cat, id).size() >= 2) continue;
+      if (landscape && id.y <= 3) continue;
+      const OrientGrid* g = gridOf(ctx, id.orient);
+      if (!g) continue;
+      const int64_t turn = (id.q % 10) - 1;
+      const std::vector<Cell>& studs = turnList(rec.studs, turn);
+      if (studs.empty()) continue;
+      // Landscape stud side: a stud cell inside the grid would pass only
+      // when hollow, of placeholder colour and named by the owner noted from
+      // the part's stud cells; that owner is never noted (it stays part -1,
+      // instance -1, which no cell names), so no such cell passes and the
+      // tube side decides for every part with a stud inside the grid.
+      bool studSide = true;
+      for (const Cell& c : studs) {
+        const int64_t x = id.x + component(c, 0), y = id.y + component(c, 1), z = id.z + component(c, 2);
+        if (!checkValidIndex(*g, x, y, z)) continue;
+        if (landscape || g->at(x, y, z).s != 2) {
+          studSide = false;
+          break;
+        }
+      }
+      if (studSide) {
+        toCull.push_back(id);
+        continue;
+      }
+      bool tubeSide = true;
+      for (const Cell& c : turnList(rec.tubes, turn)) {
+        const int64_t x = id.x + component(c, 0), y = id.y + component(c, 1), z = id.z + component(c, 2);
+        if (!checkValidIndex(*g, x, y - 1, z)) continue;
+        // In landscape mode the part's own cell above must also hold a
+        // placeholder colour.
+        if (g->at(x, y - 1, z).s != 2 || (landscape && (!checkValidIndex(*g, x, y, z) || g->at(x, y, z).c >= 0))) {
+          tubeSide = false;
+          break;
+        }
+      }
+      if (tubeSide) toCull.push_back(id);
+    }
+  }
+  for (const PiID& id : toCull) {
+    Part& rec = cat.md.find(id.p)->second;
+    rec.locArr[static_cast<size_t>(id.i)].v = false;
+    OrientGrid* g = gridOf(ctx, id.orient);
+    for (const Cell& c : turnList(rec.pa, (id.q % 10) - 1)) {
+      const int64_t x = id.x + component(c, 0), y = id.y + component(c, 1), z = id.z + component(c, 2);
+      // The cell keeps its occupant and colour; hollow, it is no longer
+      // written.
+      if (checkValidIndex(*g, x, y, z)) g->at(x, y, z).s = 2;
+    }
+  }
+  return static_cast<int64_t>(toCull.size());
+}
 
 }  // namespace qn

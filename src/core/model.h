@@ -555,6 +555,14 @@ struct RunContext {
   int64_t lsmic = 0;                     // the next free index of lsmi
   std::vector<std::string> lsObjectArr;  // object names the materials give
   std::map<std::string, LsObjectDataT> lsObjectDataDict;
+  // Objects placed on the terrain, in placement order: the cell above the
+  // ground cell, the object (after any switch to an alternate), its turn.
+  struct LsObjectPlacementT {
+    int64_t x = 0, y = 0, z = 0;
+    std::string o;
+    int64_t r = 0;
+  };
+  std::vector<LsObjectPlacementT> lsObjectPartPlacementArr;
   // Patch columns of point5, [x][z] at (to + domx) x (to + domz); empty
   // until the patch mask is built.
   std::vector<std::vector<bool>> patchArr;
@@ -564,7 +572,9 @@ struct RunContext {
   // outside the terrain has no entry.
   std::map<std::pair<int64_t, int64_t>, int64_t> lsElevations;
 
-  // Connectivity: instances outside the kept chunks.
+  // Connectivity: every valid instance at the last link rebuild, parts in
+  // placement order; and the instances outside the kept chunks.
+  std::vector<PiID> currentParts;
   std::vector<PiID> disconnected;
 
   // Output.

@@ -339,12 +339,15 @@ void runConnectivity(RunContext& ctx) {
     say(ctx, "\nImproving connectivity\n");
     for (int64_t i = 0; i < s.connectivityIterations; ++i) {
       trace(ctx, "reconnect");
-      reconnect(ctx, i);
+      // Outside landscape mode the repair draws nothing, so an iteration
+      // that left the model as it was would be repeated by every later one:
+      // stop, and print the report the last allowed iteration would print.
+      const bool changed = reconnect(ctx, i);
       trace(ctx, "processConnectivity");
       processConnectivity(ctx);
       trace(ctx, "analyzeConnectivity");
-      const int64_t r = analyzeConnectivity(ctx, i == s.connectivityIterations - 1);
-      if (r == 0) break;
+      const int64_t r = analyzeConnectivity(ctx, i == s.connectivityIterations - 1 || !changed);
+      if (r == 0 || !changed) break;
     }
     const int64_t d = static_cast<int64_t>(ctx.disconnected.size());
     if (d < d0) sayBare(ctx, vf("Improved connectivity by %v%%\n", 100 - (d * 100) / d0));
@@ -353,9 +356,19 @@ void runConnectivity(RunContext& ctx) {
 
 void runCull(RunContext& ctx) {
   int64_t total = 0;
+  // Without the connectivity stage the cull counts links of its own,
+  // built once before the first pass.
+  if (!ctx.settings.connectivity && ctx.settings.cullPasses > 0) {
+    trace(ctx, "processConnectivity");
+    processConnectivity(ctx);
+  }
   for (int64_t i = 0; i < ctx.settings.cullPasses; ++i) {
     trace(ctx, "cull");
-    total += cull(ctx);
+    const int64_t removed = cull(ctx);
+    total += removed;
+    // A pass that removed nothing leaves the model for the next one as it
+    // found it.
+    if (removed == 0) break;
   }
   if (total > 0) sayBare(ctx, vf("\nRemoved %v aesthetically and structurally superfluous parts\n\n", total));
 }

@@ -2,6 +2,8 @@
 // understructure.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +46,15 @@ void lsPatch(RunContext& ctx);
 void lsPatchApply(RunContext& ctx, OrientGrid& grid);
 void lsTileSurface(RunContext& ctx, OrientGrid& grid);
 void lsFixMaterialGaps(RunContext& ctx, OrientGrid& grid);
+// The neighbour offsets of the gap filling: the cube [-5, 5]^3, nearest
+// first, equal distances by dx, then dy, then dz.
+const std::vector<std::array<int64_t, 3>>& lsGapOffsets();
 void lsSUVoxels(RunContext& ctx);
 void lsObjectReplace(RunContext& ctx, const std::string& object, const std::string& material);
 void lsSkin(RunContext& ctx, OrientGrid& grid);
 void lsRecolorInterior(RunContext& ctx);
+// Enclosed 1 x 1 plate placeholders of one grid take the neutral colour.
+void lsRecolorPlates(RunContext& ctx, OrientGrid& grid);
 void lsRestructureUnderstructure(RunContext& ctx);
 void lsObjectPlace(RunContext& ctx);
 

@@ -272,6 +272,34 @@ Frame frameOf(const nlohmann::json& settings) {
 
 std::string afterHeader(const std::string& text) { return text.substr(text.find('\n') + 1); }
 
+// What the sample's objects may write: their part names and colours. Their
+// lines are no cells, and their turned matrices are none the cell reader
+// knows.
+struct ObjectParts {
+  std::set<std::string> ids;
+  std::set<int64_t> colours;
+  ObjectParts() {
+    Loaded l;
+    for (const auto& [name, d] : l.ctx.lsObjectDataDict) {
+      for (const std::string& id : d.id) ids.insert(id + ".dat");
+      colours.insert(d.c.begin(), d.c.end());
+      for (const auto& [part, list] : d.sc) colours.insert(list.begin(), list.end());
+    }
+  }
+  bool objectLine(const std::string& line) const {
+    std::istringstream w(line);
+    std::vector<std::string> f;
+    for (std::string t; w >> t;) f.push_back(t);
+    return f.size() == 15 && f[0] == "1" && ids.contains(f[14]) && colours.contains(std::stoll(f[1]));
+  }
+  std::vector<std::string> otherUnread(const std::vector<std::string>& unread) const {
+    std::vector<std::string> r;
+    for (const std::string& l : unread)
+      if (!objectLine(l)) r.push_back(l);
+    return r;
+  }
+};
+
 TEST(LandscapeRun, GeneratedTerrainInItsBandsSameEveryRun) {
   qntest::TempDir a, b;
   const nlohmann::json ja = scratchSample(a, false), jb = scratchSample(b, false);
@@ -279,7 +307,16 @@ TEST(LandscapeRun, GeneratedTerrainInItsBandsSameEveryRun) {
   readback::Model m = readback::runQn(ja);
   ASSERT_EQ(m.status, 0) << m.err;
   EXPECT_EQ(m.err, "");
-  EXPECT_TRUE(m.unread.empty()) << m.unread.front();
+  const ObjectParts objects;
+  const std::vector<std::string> unread = objects.otherUnread(m.unread);
+  EXPECT_TRUE(unread.empty()) << unread.front();
+  // Objects stand on the terrain, their lines right after the header.
+  {
+    std::istringstream in(afterHeader(qntest::readFile(m.path)));
+    std::string first;
+    std::getline(in, first);
+    EXPECT_TRUE(objects.objectLine(first)) << first;
+  }
   // The console: the landscape head room in the memory line's sizing, the
   // stages in order, and a result line that counts every part line.
   const std::vector<std::string>& c = m.console;
@@ -288,10 +325,11 @@ TEST(LandscapeRun, GeneratedTerrainInItsBandsSameEveryRun) {
   EXPECT_EQ(readback::summaryOf(m).elements, static_cast<int64_t>(m.lines));
 
   // Every written cell away from the band borders and the terrain's border
-  // skirt is in its band's palette or the understructure colour: the
-  // sample's cheapest colour, 36 for the 1 x 1 placeholders.
+  // skirt is in its band's palette or skin colours, those of its patch
+  // material, the understructure colour (the sample's cheapest colour, 36
+  // for the 1 x 1 placeholders), or is an object's part.
   const std::map<std::string, std::set<int64_t>> palette = {
-      {"Meadow", {2, 10}}, {"Beach", {19, 28}}, {"Cliff", {71, 7}}};
+      {"Meadow", {2, 10, 14}}, {"Beach", {19, 28, 15}}, {"Cliff", {71, 7, 70, 288, 27, 14}}};
   const double border1 = f.studZ(16), border2 = f.studZ(32);
   const double x0 = f.studX(0), x1 = f.studX(32), z0 = f.studZ(0), z1 = f.studZ(48);
   std::map<std::string, int64_t> checked;
@@ -303,7 +341,7 @@ TEST(LandscapeRun, GeneratedTerrainInItsBandsSameEveryRun) {
     if (std::abs(sz - border1) < 3 || std::abs(sz - border2) < 3) continue;
     const std::string band = sz < border1 ? "Meadow" : (sz < border2 ? "Beach" : "Cliff");
     ++checked[band];
-    const bool ok = palette.at(band).contains(colour) || colour == 72 || colour == 36;
+    const bool ok = palette.at(band).contains(colour) || colour == 72 || colour == 36 || objects.colours.contains(colour);
     if (!ok && wrong++ < 5) ADD_FAILURE() << band << " cell at " << sx << "," << ctr[1] << "," << sz << " colour " << colour;
   }
   for (const auto& [band, n] : checked) EXPECT_GT(n, 50) << band;
@@ -331,7 +369,8 @@ TEST(LandscapeRun, SidewaysBuildingOnlyInTheCliffAwayFromTheBorder) {
   const Frame f = frameOf(j);
   readback::Model m = readback::runQn(j);
   ASSERT_EQ(m.status, 0) << m.err;
-  EXPECT_TRUE(m.unread.empty()) << m.unread.front();
+  const std::vector<std::string> unread = ObjectParts().otherUnread(m.unread);
+  EXPECT_TRUE(unread.empty()) << unread.front();
   // The terrain's columns (the columns of its first and last corners), and
   // where the studs-up bands end.
   auto column = [](double stud) { return static_cast<int64_t>(std::floor(stud)); };
