@@ -57,5 +57,8 @@ void masterRotate(Catalogue& cat);
 // goes into the cell and into the part record, with a valid placeholder
 // instance. The caller sets the cell's state and colour.
 void makePlaceholder(Catalogue& cat, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, int64_t partNumber);
+// A cell whose 1 x 1 placeholder (3024 or 3070) is covered: its instance is
+// no longer written. Any other occupant is left alone.
+void retirePlaceholder(Catalogue& cat, const PointT& cell);
 
 }  // namespace qn

@@ -13,4 +13,10 @@ void makePlaceholder(Catalogue& cat, OrientGrid& grid, int64_t mx, int64_t my, i
   rec.ct += 1;
 }
 
+void retirePlaceholder(Catalogue& cat, const PointT& cell) {
+  if (cell.p != 3024 && cell.p != 3070) return;
+  Part& rec = cat.md.at(cell.p);
+  if (cell.i >= 0 && static_cast<size_t>(cell.i) < rec.locArr.size()) rec.locArr[static_cast<size_t>(cell.i)].v = false;
+}
+
 }  // namespace qn

@@ -40,7 +40,6 @@ void brickTransform(RunContext& ctx, OrientGrid& grid) {
 }
 
 void tileOver(RunContext& ctx, OrientGrid& grid) {
-  Part& plates = partRecord(ctx.cat, kPlate);
   const int64_t endX = grid.n0 - kTo, endY = grid.n1 - kTo - 1, endZ = grid.n2 - kTo;
   for (int64_t mx = 0; mx < endX; ++mx)
     for (int64_t my = 0; my < endY; ++my)
@@ -49,7 +48,7 @@ void tileOver(RunContext& ctx, OrientGrid& grid) {
         // Only an empty cell leaves the studs bare: under hollow cells or
         // reserved air a plate stays a plate.
         if (c.s != 1 || c.p != kPlate || grid.at(mx, my + 1, mz).s != 0) continue;
-        if (c.i >= 0 && static_cast<size_t>(c.i) < plates.locArr.size()) plates.locArr[static_cast<size_t>(c.i)].v = false;
+        retirePlaceholder(ctx.cat, c);
         makePlaceholder(ctx.cat, grid, mx, my, mz, kTile);
       }
 }

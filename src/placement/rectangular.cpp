@@ -184,6 +184,8 @@ void reportPlaced(RunContext& ctx, int64_t part) {
   ctx.partsPlaced[1] += 1;
 }
 
+bool lastGridOfPass(const Settings& s, int g) { return g == 6 || (g == 5 && (!s.doSNOT || !s.doUpsideDown)); }
+
 FreeResult isFree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_t x, int64_t y, int64_t z,
                   const OrientGrid& grid, int64_t part) {
   BoxFit fit(ctx, part, partRecord(ctx.cat, part), grid, x, y, z);
@@ -194,13 +196,11 @@ void updatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_t
                     int64_t z, OrientGrid& grid, int64_t q, int64_t orient, Part& rec) {
   const PiID id = instanceId(part, rec.ct, mx, my, mz, q, orient);
   rec.ids.push_back(id);
-  Part& plates = partRecord(ctx.cat, kPlate);
   for (int64_t h = 0; h < y; ++h)
     for (int64_t i = 0; i < x; ++i)
       for (int64_t j = 0; j < z; ++j) {
         PointT& c = grid.at(mx + i, my + h, mz + j);
-        if (c.p == kPlate && c.i >= 0 && static_cast<size_t>(c.i) < plates.locArr.size())
-          plates.locArr[static_cast<size_t>(c.i)].v = false;
+        if (c.p == kPlate) retirePlaceholder(ctx.cat, c);
         c.p = id.p;
         c.i = id.i;
       }
@@ -215,9 +215,7 @@ void replaceN(RunContext& ctx, int64_t part, OrientGrid& grid, bool print, bool 
   const int64_t subtrahend = s.brickMode ? 2 : 0, increment = s.brickMode ? 3 : 1;
   const OrientRow& row = rd[static_cast<size_t>(g - 1)];
   sweep(ctx, part, rec, grid, grid.n1 - kTo - subtrahend, increment, flip, row[3], row[2], g);
-  // A part is reported once, after the last grid the pass visits.
-  const bool lastGrid = g == 6 || (g == 5 && (!s.doSNOT || !s.doUpsideDown));
-  if (print && !s.landscape && lastGrid) reportPlaced(ctx, part);
+  if (print && !s.landscape && lastGridOfPass(s, g)) reportPlaced(ctx, part);
 }
 
 void replaceNi(RunContext& ctx, int64_t part, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, bool) {

@@ -154,8 +154,6 @@ int firstTurn(const std::array<bool, 4>& fit, Family family) {
   return -1;
 }
 
-bool isLastGrid(const Settings& s, int g) { return g == 6 || (g == 5 && (!s.doSNOT || !s.doUpsideDown)); }
-
 void scan(RunContext& ctx, int64_t part, OrientGrid& grid, bool print, Family family) {
   const Settings& s = ctx.settings;
   Part& rec = partRecord(ctx.cat, part);
@@ -183,7 +181,7 @@ void scan(RunContext& ctx, int64_t part, OrientGrid& grid, bool print, Family fa
         const int q = firstTurn(turns, family);
         if (q >= 0) placeShaped(ctx, part, rec, grid, mx, my, mz, q, rd[static_cast<size_t>(g - 1)][static_cast<size_t>(q + 1)]);
       }
-  if (print && isLastGrid(s, g)) reportPlaced(ctx, part);
+  if (print && lastGridOfPass(s, g)) reportPlaced(ctx, part);
 }
 
 void single(RunContext& ctx, int64_t part, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, Family family) {
@@ -227,10 +225,7 @@ PiID supdatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_
     PointT& c = grid.at(mx + d.dx, my + d.dy, mz + d.dz);
     // Only placeholders are ever covered: the fit test demanded them.
     assert(c.p == kPlate || c.p == kTile);
-    if (c.p == kPlate || c.p == kTile) {
-      Part& holder = partRecord(ctx.cat, c.p);
-      if (c.i >= 0 && static_cast<size_t>(c.i) < holder.locArr.size()) holder.locArr[static_cast<size_t>(c.i)].v = false;
-    }
+    retirePlaceholder(ctx.cat, c);
     c.p = id.p;
     c.i = id.i;
   }

@@ -39,8 +39,6 @@ int64_t voxelLevel(const OrientGrid& grid, int64_t my) {
   return ny < 0 ? -1 : 4 - ny % 5;
 }
 
-bool isLastGrid(const Settings& s, int g) { return g == 6 || (g == 5 && !s.doUpsideDown); }
-
 
 int64_t cellComponent(const Cell& c, size_t k) { return k < c.size() ? c[k] : 0; }
 
@@ -130,7 +128,7 @@ void replaceSNOT(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRo
   // The report is the front end's part list: every part with instances is
   // reported once, after its last grid of the second pass, surface tiling
   // or not.
-  if (rec.ct > 0 && !firstPass && isLastGrid(s, orientID(grid))) reportPlaced(ctx, part);
+  if (rec.ct > 0 && !firstPass && lastGridOfPass(s, orientID(grid))) reportPlaced(ctx, part);
 }
 
 // ---- brackets ------------------------------------------------------------------------
@@ -242,11 +240,7 @@ void replaceSB(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow&
         for (const std::array<int64_t, 3>& at : {f.a, f.b}) {
           if (!inGrid(t, at[0], at[1], at[2])) continue;
           PointT& c = t.at(at[0], at[1], at[2]);
-          if (c.p == kPlate || c.p == kTile) {
-            Part& holder = partRecord(ctx.cat, c.p);
-            if (c.i >= 0 && static_cast<size_t>(c.i) < holder.locArr.size())
-              holder.locArr[static_cast<size_t>(c.i)].v = false;
-          }
+          retirePlaceholder(ctx.cat, c);
           // An empty B is filled now, so no later part claims it as air.
           if (c.s == 0) c.s = 1;
           c.p = id.p;

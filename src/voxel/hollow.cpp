@@ -16,7 +16,6 @@ namespace qn {
 namespace {
 
 constexpr int64_t kPlate = 3024;
-constexpr int64_t kTile = 3070;
 constexpr int64_t kLsThickness = 3;       // landscape crust in plates
 constexpr int64_t kLsColumnSpacing = 8;   // landscape support columns, in studs
 constexpr int16_t kLsInteriorColour = -12;
@@ -78,10 +77,7 @@ std::optional<int64_t> elevation(const RunContext& ctx, int64_t mx, int64_t mz) 
 int64_t elevationOr0(const RunContext& ctx, int64_t mx, int64_t mz) { return elevation(ctx, mx, mz).value_or(0); }
 
 void retireOccupant(Catalogue& cat, PointT& cell) {
-  if (cell.p == kPlate || cell.p == kTile) {
-    Part& rec = cat.md.at(cell.p);
-    if (cell.i >= 0 && static_cast<size_t>(cell.i) < rec.locArr.size()) rec.locArr[static_cast<size_t>(cell.i)].v = false;
-  }
+  retirePlaceholder(cat, cell);
   cell.p = 0;
   cell.i = 0;
 }

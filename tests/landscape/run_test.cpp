@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "../output/ldraw_library.h"
 #include "catalogue/catalogue.h"
 #include "driver/driver.h"
 #include "landscape/landscape.h"
@@ -149,69 +150,9 @@ TEST(LandscapeSample, DataKeepTheirPromises) {
 
 using Vec = std::array<double, 3>;
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-// The vertices of a part file's lines, triangles and quads, subfiles
-// resolved, studs left out (they stand above the part's cells).
-class Geometry {
- public:
-  const std::vector<Vec>& body(const std::string& ref) {
-    const std::string key = lower(ref);
-    auto it = cache_.find(key);
-    if (it != cache_.end()) return it->second;
-    std::vector<Vec> points;
-    std::ifstream in(resolve(key), std::ios::binary);
-    EXPECT_TRUE(in.is_open()) << "missing LDraw file " << ref;
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream w(line);
-      int type = -1, colour = 0;
-      if (!(w >> type >> colour)) continue;
-      if (type == 1) {
-        double v[12];
-        for (double& d : v) w >> d;
-        std::string sub;
-        std::getline(w >> std::ws, sub);
-        while (!sub.empty() && (sub.back() == '\r' || sub.back() == ' ')) sub.pop_back();
-        std::replace(sub.begin(), sub.end(), '\\', '/');
-        const std::string base = lower(sub.substr(sub.find_last_of('/') + 1));
-        if (base.rfind("stud", 0) == 0 || base.rfind("stug", 0) == 0) continue;
-        for (const Vec& p : body(sub))
-          points.push_back({v[3] * p[0] + v[4] * p[1] + v[5] * p[2] + v[0], v[6] * p[0] + v[7] * p[1] + v[8] * p[2] + v[1],
-                            v[9] * p[0] + v[10] * p[1] + v[11] * p[2] + v[2]});
-      } else if (type >= 2 && type <= 4) {
-        for (int k = 0; k < type; ++k) {
-          Vec p{};
-          w >> p[0] >> p[1] >> p[2];
-          points.push_back(p);
-        }
-      }
-    }
-    return cache_.emplace(key, std::move(points)).first->second;
-  }
-
- private:
-  fs::path resolve(const std::string& ref) {
-    const fs::path root = fs::path(QN_TEST_DATA) / "ldraw";
-    if (byName_.empty())
-      for (const auto& e : fs::recursive_directory_iterator(root))
-        if (e.is_regular_file()) byName_[lower(fs::relative(e.path(), root).generic_string())] = e.path();
-    for (const char* dir : {"parts/", "p/"}) {
-      auto it = byName_.find(dir + ref);
-      if (it != byName_.end()) return it->second;
-    }
-    return root / ref;
-  }
-  std::map<std::string, fs::path> byName_;
-  std::map<std::string, std::vector<Vec>> cache_;
-};
-
 TEST(LandscapeSample, ObjectCollisionCellsHoldTheirPartsInEveryTurn) {
   Loaded l;
-  Geometry geo;
+  ldrawtest::LDrawLibrary geo;
   for (const auto& [name, d] : l.ctx.lsObjectDataDict) {
     for (size_t k = 0; k < 4; ++k) {
       // A collision offset (dx, dy, dz) from the ground cell is the box of

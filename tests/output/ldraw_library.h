@@ -51,19 +51,9 @@ class LDrawLibrary {
       int type = -1;
       if (!(w >> type)) continue;
       if (type == 1) {
-        double v[12];
-        int colour;
-        w >> colour;
-        for (double& d : v) w >> d;
-        std::string sub;
-        std::getline(w >> std::ws, sub);
-        while (!sub.empty() && (sub.back() == '\r' || sub.back() == ' ')) sub.pop_back();
-        std::replace(sub.begin(), sub.end(), '\\', '/');
-        if (isStud(lower(sub))) continue;
-        for (const Vec& p : body(sub))
-          points.push_back({v[3] * p[0] + v[4] * p[1] + v[5] * p[2] + v[0],
-                            v[6] * p[0] + v[7] * p[1] + v[8] * p[2] + v[1],
-                            v[9] * p[0] + v[10] * p[1] + v[11] * p[2] + v[2]});
+        const Reference r = reference(w);
+        if (isStud(lower(r.file))) continue;
+        for (const Vec& p : body(r.file)) points.push_back(r.place(p));
       } else if (type >= 2 && type <= 4) {
         int colour;
         w >> colour;
@@ -91,28 +81,20 @@ class LDrawLibrary {
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream w(line);
-      int type = -1, colour = 0;
+      int type = -1;
       if (!(w >> type) || type != 1) continue;
-      double v[12];
-      w >> colour;
-      for (double& d : v) w >> d;
-      std::string sub;
-      std::getline(w >> std::ws, sub);
-      while (!sub.empty() && (sub.back() == '\r' || sub.back() == ' ')) sub.pop_back();
-      std::replace(sub.begin(), sub.end(), '\\', '/');
-      const std::string base = lower(sub.substr(sub.find_last_of('/') + 1));
+      const Reference ref = reference(w);
+      const std::string base = lower(ref.file.substr(ref.file.find_last_of('/') + 1));
       std::vector<Stud> inner;
       if (base.rfind("stud", 0) == 0) {
         inner.push_back({{0, 0, 0}, {0, -1, 0}});  // a stud points up its own -Y
       } else {
-        inner = sideStuds(sub);
+        inner = sideStuds(ref.file);
       }
       for (const Stud& st : inner) {
         Stud t;
-        for (size_t r = 0; r < 3; ++r) {
-          t.at[r] = v[r] + v[3 + 3 * r] * st.at[0] + v[4 + 3 * r] * st.at[1] + v[5 + 3 * r] * st.at[2];
-          t.dir[r] = v[3 + 3 * r] * st.dir[0] + v[4 + 3 * r] * st.dir[1] + v[5 + 3 * r] * st.dir[2];
-        }
+        t.at = ref.place(st.at);
+        t.dir = ref.turn(st.dir);
         const double len = std::sqrt(t.dir[0] * t.dir[0] + t.dir[1] * t.dir[1] + t.dir[2] * t.dir[2]);
         if (len == 0) continue;
         for (double& d : t.dir) d = std::round(d / len);
@@ -122,6 +104,30 @@ class LDrawLibrary {
     return out;
   }
  private:
+  // A subfile line after its type: colour, position, matrix, file name.
+  struct Reference {
+    double v[12];
+    std::string file;
+    Vec turn(const Vec& p) const {
+      return {v[3] * p[0] + v[4] * p[1] + v[5] * p[2], v[6] * p[0] + v[7] * p[1] + v[8] * p[2],
+              v[9] * p[0] + v[10] * p[1] + v[11] * p[2]};
+    }
+    Vec place(const Vec& p) const {
+      const Vec t = turn(p);
+      return {t[0] + v[0], t[1] + v[1], t[2] + v[2]};
+    }
+  };
+  static Reference reference(std::istringstream& w) {
+    Reference r;
+    int colour = 0;
+    w >> colour;
+    for (double& d : r.v) w >> d;
+    std::getline(w >> std::ws, r.file);
+    while (!r.file.empty() && (r.file.back() == '\r' || r.file.back() == ' ')) r.file.pop_back();
+    std::replace(r.file.begin(), r.file.end(), '\\', '/');
+    return r;
+  }
+
   fs::path resolve(const std::string& ref) {
     if (byName_.empty())
       for (const auto& e : fs::recursive_directory_iterator(root_))

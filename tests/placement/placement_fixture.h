@@ -10,6 +10,7 @@
 
 #include "catalogue/catalogue.h"
 #include "driver/driver.h"
+#include "output/output.h"
 #include "placement/placement.h"
 
 namespace placetest {
@@ -51,6 +52,18 @@ struct Bench {
     for (int64_t x = x0; x <= x1; ++x)
       for (int64_t y = y0; y <= y1; ++y)
         for (int64_t z = z0; z <= z1; ++z) put(x, y, z, colour, 3024, g);
+  }
+
+  // The part lines the writer makes of a part's instances.
+  std::vector<std::string> written(int64_t part) {
+    ctx.settings.instructions = true;  // lines into the buffer
+    ctx.outputBuffer.clear();
+    qn::placeN(ctx, part);
+    std::vector<std::string> r;
+    std::istringstream in(ctx.outputBuffer);
+    for (std::string l; std::getline(in, l);)
+      if (!l.empty()) r.push_back(l);
+    return r;
   }
 
   std::vector<std::string> lines() const {

@@ -203,18 +203,6 @@ TEST(IsFree, ChangesNothing) {
 
 // ---- replaceN ------------------------------------------------------------------------
 
-// The part lines the writer makes of a part's instances.
-std::vector<std::string> written(Bench& b, int64_t part) {
-  b.ctx.settings.instructions = true;  // lines into the buffer
-  b.ctx.outputBuffer.clear();
-  placeN(b.ctx, part);
-  std::vector<std::string> lines;
-  std::istringstream in(b.ctx.outputBuffer);
-  for (std::string l; std::getline(in, l);)
-    if (!l.empty()) lines.push_back(l);
-  return lines;
-}
-
 TEST(ReplaceN, SlabOfFourPlates) {
   auto b = bench(10, 2, 10, {3020});
   b->box(2, 5, 0, 1, 2, 5);
@@ -250,7 +238,7 @@ TEST(ReplaceN, SlabOfFourPlates) {
   EXPECT_FALSE(p.locArr[1].top);
   EXPECT_TRUE(p.locArr[2].top);
   EXPECT_TRUE(p.locArr[3].top);
-  EXPECT_EQ(written(*b, 3020), (std::vector<std::string>{
+  EXPECT_EQ(b->written(3020), (std::vector<std::string>{
                                    "1 1 100.0 -8.0 80.0 0 0 1 0 1 0 -1 0 0 3020.dat",
                                    "1 1 60.0 -8.0 80.0 0 0 1 0 1 0 -1 0 0 3020.dat",
                                    "1 1 80.0 -16.0 60.0 1 0 0 0 1 0 0 0 1 3020.dat",

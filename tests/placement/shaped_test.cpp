@@ -24,17 +24,6 @@ void allFacing(Bench& b, int orient, int g = 5) {
   voxelStamp(b.ctx, b.grid(g));
 }
 
-std::vector<std::string> written(Bench& b, int64_t part) {
-  b.ctx.settings.instructions = true;  // lines into the buffer
-  b.ctx.outputBuffer.clear();
-  placeN(b.ctx, part);
-  std::vector<std::string> lines;
-  std::istringstream in(b.ctx.outputBuffer);
-  for (std::string l; std::getline(in, l);)
-    if (!l.empty()) lines.push_back(l);
-  return lines;
-}
-
 using Flags = std::array<bool, 4>;
 
 // 3040, the 45-degree slope 2 x 1: a column of three plates with two more
@@ -72,7 +61,7 @@ TEST(ReplaceSlope, MirroredTurnBeforeTheQuarterTurn) {
   // The other foot stays a 1 x 1 plate.
   EXPECT_EQ(b->cell(2, 0, 3).p, 3024);
   EXPECT_EQ(validCount(b->rec(3024)), 1);
-  EXPECT_EQ(written(*b, 3040), std::vector<std::string>{"1 4 70.0 -24.0 70.0 1 0 0 0 1 0 0 0 1 3040.dat"});
+  EXPECT_EQ(b->written(3040), std::vector<std::string>{"1 4 70.0 -24.0 70.0 1 0 0 0 1 0 0 0 1 3040.dat"});
 }
 
 // 3068b, the tile 2 x 2, over tile placeholders of colour 15 with one cell of
@@ -98,7 +87,7 @@ TEST(ReplaceT, TurnsInOrderAndOnlyItsColour) {
     EXPECT_EQ(p.ids[0].y, 4);
     EXPECT_EQ(p.ids[0].z, 2);
     EXPECT_EQ(p.ids[0].q, 54);
-    EXPECT_EQ(written(*b, 3068), std::vector<std::string>{"1 15 60.0 -40.0 60.0 0 0 -1 0 1 0 1 0 0 3068b.dat"});
+    EXPECT_EQ(b->written(3068), std::vector<std::string>{"1 15 60.0 -40.0 60.0 0 0 -1 0 1 0 1 0 0 3068b.dat"});
     EXPECT_EQ(b->cell(4, 4, 3).p, 3070);
     EXPECT_EQ(b->cell(4, 4, 2).p, 3070);
     EXPECT_EQ(validCount(b->rec(3070)), 2);

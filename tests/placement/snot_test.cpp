@@ -16,17 +16,6 @@ using placetest::validCount;
 
 using Flags = std::array<bool, 4>;
 
-std::vector<std::string> written(Bench& b, int64_t part) {
-  b.ctx.settings.instructions = true;  // lines into the buffer
-  b.ctx.outputBuffer.clear();
-  placeN(b.ctx, part);
-  std::vector<std::string> lines;
-  std::istringstream in(b.ctx.outputBuffer);
-  for (std::string l; std::getline(in, l);)
-    if (!l.empty()) lines.push_back(l);
-  return lines;
-}
-
 // The grids of an 8 x 4 x 8 model with SNOT on, every cell linked to its
 // voxel and no voxel built until a test sets one.
 std::unique_ptr<Bench> snotBench(std::initializer_list<int64_t> parts, bool upsideDown = false) {
@@ -67,7 +56,7 @@ TEST(ReplaceSNOT, FirstPassPlacesSilentlySecondPassReports) {
   EXPECT_EQ(p.ids[0].z, 1);
   EXPECT_EQ(p.ids[0].q, 51);
   EXPECT_EQ(validCount(b->rec(3024)), 0);
-  EXPECT_EQ(written(*b, 87087), std::vector<std::string>{"1 4 30.0 -80.0 30.0 -1 0 0 0 1 0 0 0 -1 87087.dat"});
+  EXPECT_EQ(b->written(87087), std::vector<std::string>{"1 4 30.0 -80.0 30.0 -1 0 0 0 1 0 0 0 -1 87087.dat"});
   for (int g = 1; g <= 5; ++g) replaceSNOT(b->ctx, 87087, b->grid(g), rd[static_cast<size_t>(g - 1)], false);
   EXPECT_EQ(b->lines(), std::vector<std::string>{"Placed 1 of part 87087 Modified Brick 1 x 1 SNOT"});
   EXPECT_EQ(b->ctx.partsPlaced[1], 1);
@@ -237,7 +226,7 @@ TEST(ReplaceSB, FlangeFacesTheVoxelAbove) {
     EXPECT_EQ(p.ids[0].y, 4);
     EXPECT_EQ(p.ids[0].z, 2);
     EXPECT_EQ(p.ids[0].q, k.code);
-    EXPECT_EQ(written(*b, 41682), std::vector<std::string>{k.line});
+    EXPECT_EQ(b->written(41682), std::vector<std::string>{k.line});
     EXPECT_EQ(validCount(b->rec(3070)), 0);
     EXPECT_EQ(validCount(b->rec(3024)), 0);
     for (const auto& c : {k.setup->a, k.setup->b}) {
