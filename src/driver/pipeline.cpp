@@ -1,3 +1,5 @@
+#include <set>
+
 #include "catalogue/catalogue.h"
 #include "connectivity/connectivity.h"
 #include "driver/driver.h"
@@ -305,10 +307,12 @@ void runLandscapeFinish(RunContext& ctx) {
   lsFixMaterialGaps(ctx, ctx.grid(5));
   trace(ctx, "lsSUVoxels");
   lsSUVoxels(ctx);
-  const int64_t materials = static_cast<int64_t>(ctx.lsObjectMatDict.size());
-  for (int64_t m = 0; m < materials; ++m) {
-    auto mi = ctx.lsmi.find(m);
-    const std::string name = mi == ctx.lsmi.end() ? std::string() : mi->second;
+  // Every material name once, in table order: a name given on two rows has
+  // one object list (its last row's), and counting rows against distinct
+  // names would both repeat it and miss the table's last rows.
+  std::set<std::string> visited;
+  for (const auto& [index, name] : ctx.lsmi) {
+    if (!visited.insert(name).second) continue;
     auto objs = ctx.lsObjectMatDict.find(name);
     if (objs == ctx.lsObjectMatDict.end()) continue;
     const std::vector<std::string> names = objs->second;  // the count is taken once

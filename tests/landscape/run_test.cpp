@@ -259,3 +259,42 @@ TEST(LandscapeRun, SidewaysBuildingOnlyInTheCliffAwayFromTheBorder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The beacon's lines: the only white 1 x 1 bricks of the sample.
+int64_t beaconPosts(const std::string& file) {
+  std::istringstream in(file);
+  int64_t n = 0;
+  for (std::string l; std::getline(in, l);)
+    if (l.starts_with("1 15 ") && l.ends_with(" 3005.dat")) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A material given on two rows is visited once by the object pass, and the
+// rows after it still get their objects: the table with Meadow repeated and
+// the beacon's Cliff moved to the last row writes what the same table without
+// the repeat writes.
+TEST(LandscapeRun, RepeatedMaterialRowDoesNotHideTheLastRowsObjects) {
+  const std::string header =
+      "Material,Palette,Stud mode,Parts,Skin probability,Skin colours,Vegetation parts,Vegetation probability,"
+      "Unread,Tile probability,Feather exemption,Disruption,Objects,Patches\n";
+  const std::string meadow = "Meadow,2;10;2,5,lsBP,0,14,,0,,1,0,0,tree;flowers,\n";
+  const std::string rest =
+      "Beach,19;28,5,lsBP,1,15,,0,,0,1,0,bench,\n"
+      "Moss,288;27,0,lsBP+lsSS,0.5,14,,0,,0,0,0.25,,\n"
+      "Cliff,71;7,0,lsBP+lsSS+lsWS+lsWP,0,70,,0,,0,0,0.5,beacon,Moss\n";
+  std::string files[2];
+  for (int repeated = 0; repeated < 2; ++repeated) {
+    qntest::TempDir d;
+    nlohmann::json j = scratchSample(d, false);
+    d.write("QNL/QNL Landscape Data.csv", header + meadow + (repeated ? meadow : "") + rest);
+    readback::Model m = readback::runQn(j);
+    ASSERT_EQ(m.status, 0) << m.err;
+    files[repeated] = afterHeader(qntest::readFile(m.path));
+  }
+  EXPECT_GT(beaconPosts(files[0]), 0);
+  EXPECT_TRUE(files[1] == files[0]) << "beacon posts " << beaconPosts(files[1]) << " against " << beaconPosts(files[0]);
+}
