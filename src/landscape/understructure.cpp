@@ -3,6 +3,7 @@
 // grid is merged again so the neutral placeholders can join larger plates.
 #include <algorithm>
 
+#include "connectivity/connectivity.h"
 #include "landscape/landscape.h"
 #include "placement/placement.h"
 
@@ -95,6 +96,12 @@ void lsRestructureUnderstructure(RunContext& ctx) {
     else if (it->second.t == "c plate")
       replaceSlope(ctx, p, ctx.grid(5), false);
   }
+  // Two passes, as the main cull does; the counts are nobody's business
+  // here. Landscape mode builds no links (connectivity is off), so the
+  // passes judge by the cells alone: only a hidden part whose tubes all face
+  // the hollowed interior goes.
+  cull(ctx);
+  cull(ctx);
 }
 
 }  // namespace qn

@@ -2,8 +2,10 @@
 // the faces never tested, and the 1 x 1 placeholders enclosed by plates.
 #include <gtest/gtest.h>
 
+#include "connectivity/connectivity.h"
 #include "landscape/landscape.h"
 #include "landscape_fixture.h"
+#include "placement/placement_fixture.h"
 
 namespace {
 
@@ -125,6 +127,31 @@ TEST(LandscapeUnderstructure, PlaceholdersEnclosedByPlates) {
   // An empty grid is skipped.
   auto r = makeRun();
   lsRecolorPlates(r->ctx, r->ctx.grid(1));
+}
+
+// Five layers of neutral 2 x 2 placeholders over the hollowed interior: the
+// re-merge makes each layer a 2 x 2 plate, and the two culls take the lowest
+// two, one layer per pass, since each removed layer leaves its cells hollow
+// under the next. A layer of a definite colour stays: it may be seen.
+TEST(LandscapeUnderstructure, TwoCullsTakeTheHiddenLayersOverTheHollow) {
+  for (const bool coloured : {false, true}) {
+    SCOPED_TRACE(coloured ? "the lowest layer coloured" : "every layer neutral");
+    placetest::Bench b(4, 4, 4, {3022, 3024});
+    b.ctx.settings.landscape = true;
+    generateBPConnectivityData(b.ctx.cat);
+    b.box(1, 2, 5, 9, 1, 2, kNeutralColorPlaceholder);
+    if (coloured) b.box(1, 2, 5, 5, 1, 2, 4);
+    for (int64_t x = 1; x <= 2; ++x)
+      for (int64_t z = 1; z <= 2; ++z) b.cell(x, 4, z).s = 2;
+    lsRestructureUnderstructure(b.ctx);
+    const Part& plate = b.rec(3022);
+    ASSERT_EQ(plate.ids.size(), 5u);
+    for (const PiID& id : plate.ids) {
+      const bool culled = !coloured && id.y <= 6;
+      EXPECT_EQ(plate.locArr[static_cast<size_t>(id.i)].v, !culled) << "layer " << id.y;
+      EXPECT_EQ(b.cell(1, static_cast<int64_t>(id.y), 1).s, culled ? 2 : 1) << "layer " << id.y;
+    }
+  }
 }
 
 }  // namespace
