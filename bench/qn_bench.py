@@ -18,6 +18,14 @@ the time the design was expected to take.
     bench/qn_bench.py                      # generated sphere, torus and cylinder
     bench/qn_bench.py model.obj part.stl   # any OBJ or STL files
     bench/qn_bench.py --sizes 24 --modes on
+    bench/qn_bench.py --connectivity --sizes 100 --shapes sphere torus
+    bench/qn_bench.py --landscape --sizes 24 48 100 --modes off on
+
+With --connectivity every model runs twice, hollowed both times: without
+the connectivity stage and the cull, and with both (two repair iterations),
+and the seconds of the two stages are printed beside the peaks of the two
+runs. --trace adds, for that mode, the seconds of each step of the two
+stages, taken under gdb from breakpoints at their entry and return.
 
 Only the Python standard library is used. Linux (wait4, ru_maxrss in KiB).
 """
@@ -34,6 +42,7 @@ import sys
 import tempfile
 import threading
 import time
+from collections import OrderedDict
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODES = {
@@ -350,6 +359,239 @@ def print_trace(events, wall):
         print(f"      {seconds:7.2f}  {rss_at / 1e6:7.1f} {high / 1e6:7.1f} {rss_after / 1e6:7.1f}  {key[:60]}")
 
 
+# ---- connectivity and cull -----------------------------------------------------------
+
+# What the connectivity stage prints: the chunk report and the repair lines.
+CONNECTIVITY_LINE = re.compile(r"^(\d+ (separate chunks|chunk)|\d+% connected|\d+ parts disconnected|"
+                               r"Improving connectivity|Improved connectivity by \d+%)$")
+
+# Run inside gdb: notes the entry and return of the connectivity steps and,
+# inside the repair, the first call of a placer at the broken cells and the
+# first whole-grid pass, to split the repair into its breaking and its two
+# re-merges. The placers' breakpoints are armed only inside the repair: the
+# placers at single cells run once per cell and part there, the whole-grid
+# ones about a thousand times in the merge before it. Breakpoints are changed
+# only while the program is stopped, never from a breakpoint's own callback.
+GDB_STEPS = r'''
+import gdb, os, time
+
+log = open(os.environ["QN_BENCH_STEPS"], "w")
+STEPS = ("processConnectivity", "analyzeConnectivity", "reconnect", "cull")
+MARKERS = {"cells": ("replaceNi", "replaceSi", "replaceTi"), "grids": ("replaceN", "replaceSlope", "replaceT")}
+depth = dict.fromkeys(STEPS, 0)
+actions = []
+
+
+def note(event, name):
+    log.write("%.6f %s %s\n" % (time.monotonic(), event, name))
+    log.flush()
+
+
+class Entry(gdb.Breakpoint):
+    def __init__(self, name):
+        super().__init__("qn::" + name, internal=True)
+        self.name = name
+
+    def stop(self):
+        depth[self.name] += 1
+        if depth[self.name] == 1:
+            note("begin", self.name)
+        actions.append(("watch return", self.name))
+        return True
+
+
+class Return(gdb.FinishBreakpoint):
+    def __init__(self, name):
+        super().__init__(gdb.newest_frame(), internal=True)
+        self.name = name
+
+    def left(self):
+        depth[self.name] -= 1
+        if depth[self.name] == 0:
+            note("end", self.name)
+            if self.name == "reconnect":
+                actions.append(("disarm", "cells"))
+                actions.append(("disarm", "grids"))
+                return True
+        return False
+
+    def stop(self):
+        return self.left()
+
+    def out_of_scope(self):
+        self.left()
+
+
+class Marker(gdb.Breakpoint):
+    def __init__(self, group, name):
+        super().__init__("qn::" + name, internal=True)
+        self.group = group
+        self.enabled = False
+
+    def stop(self):
+        note("begin", self.group)
+        actions.append(("disarm", self.group))
+        return True
+
+
+for name in STEPS:
+    Entry(name)
+markers = {g: [Marker(g, n) for n in names] for g, names in MARKERS.items()}
+gdb.execute("run")
+while gdb.selected_inferior().pid:
+    while actions:
+        what, name = actions.pop(0)
+        if what == "watch return":
+            Return(name)
+            if name == "reconnect" and depth[name] == 1:
+                for b in markers["cells"] + markers["grids"]:
+                    b.enabled = True
+        else:
+            for b in markers[name]:
+                b.enabled = False
+    gdb.execute("continue")
+'''
+
+STEP_TEXT = OrderedDict([
+    ("processConnectivity", "processConnectivity (links)"),
+    ("analyzeConnectivity", "analyzeConnectivity (chunks)"),
+    ("reconnect", "reconnect (repair)"),
+    ("breaking", "  breaking loose parts and their neighbours"),
+    ("cells", "  re-merge at the broken cells"),
+    ("grids", "  re-merge of the whole grids"),
+    ("cull", "cull"),
+])
+
+
+def stage_seconds(events, wall):
+    """(connectivity seconds, cull seconds, highest resident bytes while they
+    ran) from the console lines of a run, or None when no connectivity line
+    was printed. The stage runs from its opening line to its last report
+    line; the cull from there to the next line, its count of removed parts
+    (or, when it removed nothing, whatever the run prints next)."""
+    lines = [e[3] for e in events]
+    if "Analyzing connectivity" not in lines:
+        return None
+    k = lines.index("Analyzing connectivity")
+    last = k
+    for j in range(k + 1, len(lines)):
+        if lines[j].startswith("Removed ") or lines[j] == "FINISHED":
+            break
+        if CONNECTIVITY_LINE.match(lines[j]):
+            last = j
+    cull_end = events[last + 1][0] if last + 1 < len(events) else wall
+    highest = max([e[2] for e in events[k:last + 1]] + ([events[last + 1][1]] if last + 1 < len(events) else []))
+    return events[last][0] - events[k][0], cull_end - events[last][0], highest
+
+
+def step_seconds(binary, settings, workdir, pin):
+    """Seconds of each connectivity step of one run under gdb, or None:
+    {step: [calls, seconds]} with the repair split into its parts."""
+    if not shutil.which("gdb"):
+        return None
+    script = os.path.join(workdir, "steps.py")
+    log = os.path.join(workdir, "steps.log")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(GDB_STEPS)
+
+    def pin_child():
+        if pin:
+            os.sched_setaffinity(0, pin)
+
+    with open(os.path.join(workdir, "gdb.txt"), "wb") as out:
+        done = subprocess.run(["gdb", "-batch", "-nx", "-x", script, "--args", binary, json.dumps(settings)],
+                              cwd=REPO, stdout=out, stderr=subprocess.STDOUT, preexec_fn=pin_child,
+                              env=dict(os.environ, QN_BENCH_STEPS=log))
+    if done.returncode != 0 or not os.path.isfile(log):
+        return None
+    steps = OrderedDict((k, [0, 0.0]) for k in STEP_TEXT)
+    open_at, repair = {}, None
+    with open(log, encoding="ascii") as f:
+        for line in f:
+            t, event, name = line.split()
+            t = float(t)
+            if name in ("cells", "grids"):
+                if repair is not None:
+                    repair.append((name, t))
+                continue
+            if event == "begin":
+                open_at[name] = t
+                if name == "reconnect":
+                    repair = [("breaking", t)]
+                continue
+            steps[name][0] += 1
+            steps[name][1] += t - open_at.pop(name, t)
+            if name == "reconnect" and repair is not None:
+                repair.append(("end", t))
+                for (part, start), (_, stop) in zip(repair, repair[1:]):
+                    steps[part][0] += 1
+                    steps[part][1] += stop - start
+                repair = None
+    return steps if any(calls for calls, _ in steps.values()) else None
+
+
+def print_steps(steps):
+    print(f"      {'seconds':>7}  {'calls':>5}  step (under gdb)")
+    for key, (calls, seconds) in steps.items():
+        if calls:
+            print(f"      {seconds:7.2f}  {calls:>5}  {STEP_TEXT[key]}")
+
+
+def connectivity_runs(binary, args, pin, scratch, base, parts, models):
+    """Every model twice, hollowed both times: without the connectivity stage
+    and the cull, then with both. Prints the two walls and peaks, the seconds
+    of the stage and of the cull from the second run's console lines, the
+    highest resident memory while they ran, and the element counts."""
+    header = (f"{'model':<16} {'size':>5} {'mode':<17} {'off: wall s':>11} {'peak MB':>8} "
+              f"{'on: wall s':>11} {'peak MB':>8} {'peak +':>7} {'connect s':>10} {'cull s':>7} "
+              f"{'MB during':>10} {'elem. off':>10} {'elem. on':>9}  note")
+    print(header)
+    print("-" * len(header), flush=True)
+    failures = 0
+    for model in models:
+        for size in args.sizes:
+            for mode in args.modes:
+                snot, upside_down = MODES[mode]
+                workdir = tempfile.mkdtemp(dir=scratch)
+                asset_dir = os.path.join(workdir, "out") + os.sep
+                os.mkdir(asset_dir)
+                s = settings_for(base, model, size, snot, upside_down, asset_dir, args, parts)
+                s["hollow"] = True
+                without = run_qn(binary, dict(s, connectivity=False, c_void=False), workdir, pin)
+                with_both = dict(s, connectivity=True, c_iterations=2, c_void=True)
+                r = run_qn(binary, with_both, workdir, pin, trace=True)
+                _, elements_off, finished_off = result_fields(without["stdout"])
+                _, elements_on, finished_on = result_fields(r["stdout"])
+                stages = stage_seconds(r["events"], r["wall"])
+                notes = []
+                if without["status"] != 0 or not finished_off or r["status"] != 0 or not finished_on:
+                    failures += 1
+                    notes.append(f"FAILED (status {without['status']}, {r['status']})")
+                growth = r["peak"] / without["peak"] - 1 if without["peak"] else None
+                if stages and size == 100 and mode == "updown":
+                    notes.append("time target met" if stages[0] + stages[1] <= 15 else "time target MISSED")
+                    if growth is not None:
+                        notes.append("memory target met" if growth <= 0.10 else "memory target MISSED")
+                conn_s, cull_s, during = (f"{stages[0]:.2f}", f"{stages[1]:.2f}", f"{stages[2] / 1e6:.1f}") \
+                    if stages else ("-", "-", "-")
+                print(f"{os.path.basename(model):<16} {size:>5} {MODE_TEXT[mode]:<17} {without['wall']:>11.2f} "
+                      f"{without['peak'] / 1e6:>8.1f} {r['wall']:>11.2f} {r['peak'] / 1e6:>8.1f} "
+                      f"{f'{growth * 100:+.1f}%' if growth is not None else '-':>7} {conn_s:>10} {cull_s:>7} "
+                      f"{during:>10} {elements_off if elements_off is not None else '-':>10} "
+                      f"{elements_on if elements_on is not None else '-':>9}  {', '.join(notes)}", flush=True)
+                if args.trace:
+                    print_trace(r["events"], r["wall"])
+                    steps = step_seconds(binary, with_both, workdir, pin)
+                    if steps:
+                        print_steps(steps)
+                    else:
+                        print("      (no step times: gdb is missing or failed)")
+                shutil.rmtree(workdir, ignore_errors=True)
+    if pin:
+        print(f"qn ran pinned to processor {min(pin)}.")
+    return 1 if failures else 0
+
+
 def result_fields(stdout):
     """(recommended GB or None, element count or None, finished)."""
     m = RAM_LINE.search(stdout)
@@ -364,6 +606,14 @@ def result_fields(stdout):
             if len(parts) >= 2 and parts[1].strip().isdigit():
                 elements = int(parts[1])
     return recommended, elements, finished
+
+
+def peak_ratio(peak, recommended):
+    """Peak over the recommendation: (ratio or None, its text)."""
+    if not recommended:
+        return None, "-"
+    ratio = peak / (recommended * GB)
+    return ratio, f"{ratio:.4f}" + (f" 1/{1 / ratio:.0f}" if ratio > 0 else "")
 
 
 def settings_for(base, model, size, snot, upside_down, asset_dir, args, parts):
@@ -392,11 +642,15 @@ def settings_for(base, model, size, snot, upside_down, asset_dir, args, parts):
 def landscape_runs(binary, args, pin, scratch):
     """Landscape mode on the bundled sample (assets/landscape/): its data
     folder and generated terrain, copied into a scratch asset folder, at each
-    "base_size", SNOT off and on. Prints wall time, peak memory and elements."""
+    "base_size", SNOT off and on. Prints wall time, peak memory, the
+    recommendation and their ratio, and the elements."""
     sample = os.path.join(REPO, "assets", "landscape")
     with open(os.path.join(sample, "landscape.json"), encoding="utf-8") as f:
         base = json.load(f)
-    print(f"{'landscape':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'elements':>9}  note")
+    header = (f"{'landscape':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "
+              f"{'peak/recom.':>12} {'elements':>9}  note")
+    print(header)
+    print("-" * len(header), flush=True)
     failures = 0
     for size in args.sizes:
         for mode in [m for m in args.modes if m != "updown"]:
@@ -407,11 +661,18 @@ def landscape_runs(binary, args, pin, scratch):
             s = dict(base, ap=asset_dir, filepath=os.path.join(asset_dir, "terrain.obj"), base_size=size,
                      snot=snot, instructions=False)
             r = run_qn(binary, s, workdir, pin, args.trace)
-            _, elements, finished = result_fields(r["stdout"])
-            note = "" if r["status"] == 0 and finished else f"FAILED (status {r['status']})"
-            failures += bool(note)
+            recommended, elements, finished = result_fields(r["stdout"])
+            ratio, ratio_text = peak_ratio(r["peak"], recommended)
+            notes = []
+            if r["status"] != 0 or not finished:
+                failures += 1
+                notes.append(f"FAILED (status {r['status']})")
+            if size == 100 and snot and ratio is not None:
+                notes.append("memory target met" if ratio <= 1 / 8 else "memory target MISSED")
+                notes.append("time target met" if r["wall"] <= 60 else "time target MISSED")
             print(f"{'terrain.obj':<16} {size:>5} {MODE_TEXT[mode]:<17} {r['wall']:>8.2f} {r['peak'] / 1e6:>9.1f} "
-                  f"{elements if elements is not None else '-':>9}  {note}", flush=True)
+                  f"{'-' if recommended is None else f'{recommended:g}':>9} {ratio_text:>12} "
+                  f"{elements if elements is not None else '-':>9}  {', '.join(notes)}", flush=True)
             if args.trace:
                 print_trace(r["events"], r["wall"])
             shutil.rmtree(workdir, ignore_errors=True)
@@ -437,6 +698,8 @@ def main():
     ap.add_argument("--all-cores", action="store_true", help="do not pin qn to one processor")
     ap.add_argument("--landscape", action="store_true",
                     help="landscape mode on the bundled sample (assets/landscape/) instead of the models")
+    ap.add_argument("--connectivity", action="store_true",
+                    help="each model hollowed, without and with the connectivity stage and the cull")
     ap.add_argument("--trace", action="store_true",
                     help="per run, the time and resident memory after each console line (stage costs)")
     args = ap.parse_args()
@@ -462,6 +725,8 @@ def main():
             shutil.rmtree(scratch, ignore_errors=True)
     try:
         models = args.models or generated_models(scratch, args.shapes)
+        if args.connectivity:
+            return connectivity_runs(binary, args, pin, scratch, base, parts, models)
         header = (f"{'model':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "
                   f"{'peak/recom.':>12} {'elements':>9} {'1x1 elem.':>10} {'fewer':>7} {'qne s':>8} "
                   f"{'speed-up':>9}  note")
@@ -485,11 +750,7 @@ def main():
                     estimate = qne_estimate(qne, s)
                     peak_mb = r["peak"] / 1e6
                     rec_text = "-" if recommended is None else f"{recommended:g}"
-                    if recommended:
-                        ratio = r["peak"] / (recommended * GB)
-                        ratio_text = f"{ratio:.4f}" + (f" 1/{1 / ratio:.0f}" if ratio > 0 else "")
-                    else:
-                        ratio, ratio_text = None, "-"
+                    ratio, ratio_text = peak_ratio(r["peak"], recommended)
                     fewer = plain_elements / elements if elements and plain_elements else None
                     speedup = estimate / r["wall"] if estimate is not None and r["wall"] > 0 else None
                     notes = []
