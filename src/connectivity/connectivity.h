@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "core/core.h"
@@ -53,5 +54,11 @@ bool reconnect(RunContext& ctx, int64_t iteration);
 
 // One cull pass; returns the number of instances removed.
 int64_t cull(RunContext& ctx);
+
+// ---- checks --------------------------------------------------------------------------
+
+// The first cell that a valid instance occupies but that is not solid or
+// names another instance, described; empty when there is none.
+std::string firstStrayCell(const RunContext& ctx);
 
 }  // namespace qn

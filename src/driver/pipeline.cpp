@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <set>
 
 #include "catalogue/catalogue.h"
@@ -421,6 +422,18 @@ std::vector<int> gridSequence(bool snot, bool upsideDown) {
   return seq;
 }
 
+// The test build stops at the first stage after which a valid instance
+// does not hold every cell it occupies: a repair or cull that lost track of
+// a cell would otherwise show up only as a missing or doubled part line.
+void checkCells([[maybe_unused]] RunContext& ctx, [[maybe_unused]] const char* stage) {
+#ifndef NDEBUG
+  const std::string stray = firstStrayCell(ctx);
+  if (stray.empty()) return;
+  *ctx.err << "internal check failed after " << stage << ": " << stray << std::endl;
+  std::abort();
+#endif
+}
+
 void runPipeline(RunContext& ctx) {
   const Settings& s = ctx.settings;
   runCatalogue(ctx);
@@ -431,14 +444,25 @@ void runPipeline(RunContext& ctx) {
   trace(ctx, "checkDims");
   checkDims(ctx);
   runMergePasses(ctx);
-  if (s.landscape) runLandscapeFinish(ctx);
-  if (s.connectivity) runConnectivity(ctx);
-  if (s.cullVoid) runCull(ctx);
+  checkCells(ctx, "the merge passes");
+  if (s.landscape) {
+    runLandscapeFinish(ctx);
+    checkCells(ctx, "the landscape finish");
+  }
+  if (s.connectivity) {
+    runConnectivity(ctx);
+    checkCells(ctx, "the connectivity stage");
+  }
+  if (s.cullVoid) {
+    runCull(ctx);
+    checkCells(ctx, "the cull");
+  }
   if (s.landscape) {
     trace(ctx, "lsRecolorInterior");
     lsRecolorInterior(ctx);
     trace(ctx, "lsRestructureUnderstructure");
     lsRestructureUnderstructure(ctx);
+    checkCells(ctx, "the understructure");
   }
   if (s.brickMode) {
     for (int64_t p : ctx.cat.mi) {
@@ -447,6 +471,7 @@ void runPipeline(RunContext& ctx) {
       trace(ctx, "U2 replaceN");
       replaceN(ctx, p, ctx.grid(5), false, false);
     }
+    checkCells(ctx, "the last brick pass");
   }
 }
 
