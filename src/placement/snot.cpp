@@ -29,6 +29,10 @@ const PointvT* linked(const RunContext& ctx, const PointT& c) {
 
 bool inGrid(const OrientGrid& g, int64_t x, int64_t y, int64_t z) { return checkValidIndex(g, x, y, z); }
 
+// A 1 x 1 placeholder of the given part that may still be covered: a culled
+// one keeps its occupant but is hollow.
+bool openPlaceholder(const PointT& c, int32_t placeholder) { return c.p == placeholder && c.s == 1; }
+
 // The voxel level (0..4 from the voxel's lowest plate) of layer `my`: grids
 // 2, 3 and 6 run their plate axis against the model's, so their level is
 // counted from the far end; a layer beyond that end has none.
@@ -89,7 +93,7 @@ std::array<bool, 4> snotFit(const RunContext& ctx, const Part& rec, int64_t mx, 
         }
         const PointT& c = grid.at(x, y, z);
         const PointvT* v = linked(ctx, c);
-        if (!v || c.p != kPlate || c.c != scol || (restricted && v->sPtCt != kFullVoxel)) {
+        if (!v || !openPlaceholder(c, kPlate) || c.c != scol || (restricted && v->sPtCt != kFullVoxel)) {
           ok = false;
           break;
         }
@@ -117,7 +121,7 @@ void replaceSNOT(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRo
   for (int64_t my = 0; my < endY; ++my)
     for (int64_t mx = 0; mx < endX; ++mx)
       for (int64_t mz = 0; mz < endZ; ++mz) {
-        if (grid.at(mx, my, mz).p != kPlate) continue;
+        if (!openPlaceholder(grid.at(mx, my, mz), kPlate)) continue;
         const std::array<bool, 4> fit = snotFit(ctx, rec, mx, my, mz, grid, part, folded);
         for (int q = 0; q < 4; ++q)
           if (fit[static_cast<size_t>(q)]) {
@@ -181,7 +185,7 @@ bool sbChecker(const RunContext& ctx, const OrientGrid& grid, const OrientGrid& 
   const Flange f = flangeCells(ctx, grid, abovePoint, mx, my, mz);
   if (!f.ok || !inGrid(abovePoint, f.a[0], f.a[1], f.a[2]) || !inGrid(abovePoint, f.b[0], f.b[1], f.b[2]))
     return false;
-  if (abovePoint.at(f.a[0], f.a[1], f.a[2]).p != kPlate) return false;
+  if (!openPlaceholder(abovePoint.at(f.a[0], f.a[1], f.a[2]), kPlate)) return false;
   // The flange fills B as well: a placeholder there is replaced, an empty
   // cell filled; a placed part, reserved air or a hollow cell would end up
   // under the flange.
@@ -209,7 +213,7 @@ std::array<bool, 4> sbfree(const RunContext& ctx, int64_t mx, int64_t my, int64_
     bool ok = true;
     for (const Cell& d : rec.pa[static_cast<size_t>(q)]) {
       const int64_t x = mx + cellComponent(d, 0), y = my + cellComponent(d, 1), z = mz + cellComponent(d, 2);
-      if (!inGrid(grid, x, y, z) || grid.at(x, y, z).p != kTile || grid.at(x, y, z).c != scol) {
+      if (!inGrid(grid, x, y, z) || !openPlaceholder(grid.at(x, y, z), kTile) || grid.at(x, y, z).c != scol) {
         ok = false;
         break;
       }
@@ -226,7 +230,7 @@ void replaceSB(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow&
   for (int64_t my = 0; my < endY; ++my)
     for (int64_t mx = 0; mx < endX; ++mx)
       for (int64_t mz = 0; mz < endZ; ++mz) {
-        if (grid.at(mx, my, mz).p != kTile) continue;
+        if (!openPlaceholder(grid.at(mx, my, mz), kTile)) continue;
         const std::array<bool, 4> fit = sbfree(ctx, mx, my, mz, grid, part);
         int q = 0;
         while (q < 4 && !fit[static_cast<size_t>(q)]) ++q;

@@ -1,0 +1,418 @@
+// The cull end to end: hollow models built of bricks and plates, run with
+// the cull off and on. What the cull removed is checked against a replay of
+// the cull worked out from the cull-off model file alone: the cells of its
+// part lines, the studs of the real LDraw parts, and the hollow cells, which
+// are the cells a run without hollowing fills and the cull-off run leaves
+// empty.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "driver/driver.h"
+#include "support.h"
+#include "voxel/model_readback.h"
+
+namespace qn {
+namespace {
+
+using namespace readback;
+using Key = std::array<int64_t, 3>;  // index 0, plate layer, index 2 of the upright grid
+
+// The upright grid's cell under a point in LDraw units: a cell spans 20 units
+// across and one plate (8 units) in height, layer 0 ending at Y 0.
+Key keyAt(double x, double y, double z) {
+  return {static_cast<int64_t>(std::floor(x / 20)), static_cast<int64_t>(std::floor(-y / 8)),
+          static_cast<int64_t>(std::floor(z / 20))};
+}
+Key keyOf(const CellBox& c) {
+  const Vec p = c.centre();
+  return keyAt(p[0], p[1], p[2]);
+}
+
+// ---- the studs on top of the real parts ------------------------------------------------
+
+// The top studs of an LDraw part in its own frame (their centres on the top
+// face), subfiles and stud groups resolved. Tubes (stud3, stud4 and their
+// groups) are no studs.
+class TopStuds {
+ public:
+  TopStuds() {
+    const std::filesystem::path root = std::filesystem::path(QN_TEST_DATA) / "ldraw";
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+      if (e.is_regular_file()) files_[lower(std::filesystem::relative(e.path(), root).generic_string())] = e.path();
+  }
+
+  const std::vector<Vec>& of(const std::string& ref) {
+    const std::string k = lower(ref);
+    auto it = cache_.find(k);
+    if (it != cache_.end()) return it->second;
+    std::vector<Vec> out;
+    std::ifstream in(resolve(k), std::ios::binary);
+    EXPECT_TRUE(in.is_open()) << "missing LDraw file " << ref;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream w(line);
+      int type = -1, colour = 0;
+      if (!(w >> type) || type != 1) continue;
+      double v[12];
+      w >> colour;
+      for (double& d : v) w >> d;
+      std::string file;
+      std::getline(w >> std::ws, file);
+      while (!file.empty() && (file.back() == '\r' || file.back() == ' ')) file.pop_back();
+      std::replace(file.begin(), file.end(), '\\', '/');
+      const std::string f = lower(file);
+      const std::string base = f.substr(f.find_last_of('/') + 1);
+      std::vector<Vec> inner;
+      if (base == "stud.dat" || base == "stud2.dat" || base == "stud2a.dat") {
+        // A stud stands up its own -Y; keep it only when it still points up.
+        if (v[4] != 0 || v[7] != 1 || v[10] != 0) continue;
+        inner.push_back({0, 0, 0});
+      } else if (base.rfind("stud", 0) == 0) {
+        continue;
+      } else {
+        inner = of(f);
+        if (v[7] <= 0) inner.clear();
+      }
+      for (const Vec& p : inner)
+        out.push_back({v[0] + v[3] * p[0] + v[4] * p[1] + v[5] * p[2], v[1] + v[6] * p[0] + v[7] * p[1] + v[8] * p[2],
+                       v[2] + v[9] * p[0] + v[10] * p[1] + v[11] * p[2]});
+    }
+    return cache_.emplace(k, std::move(out)).first->second;
+  }
+
+ private:
+  static std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+  }
+  std::filesystem::path resolve(const std::string& ref) {
+    for (const char* dir : {"parts/", "p/", ""}) {
+      auto it = files_.find(dir + ref);
+      if (it != files_.end()) return it->second;
+    }
+    return ref;
+  }
+  std::map<std::string, std::filesystem::path> files_;
+  std::map<std::string, std::vector<Vec>> cache_;
+};
+
+TopStuds& topStuds() {
+  static TopStuds t;
+  return t;
+}
+
+// ---- the model file as elements ------------------------------------------------------------
+
+struct Element {
+  std::string line;          // the part line as written
+  std::vector<Key> cells;    // filled cells
+  std::vector<Key> studs;    // the cells its top studs stand in
+  std::vector<Key> bottoms;  // its cells of the lowest layer
+};
+
+struct Elements {
+  std::vector<Element> list;
+  std::map<Key, size_t> at;  // filled cell -> element
+};
+
+std::vector<std::string> partLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("1 ", 0) == 0) out.push_back(line);
+  return out;
+}
+
+Elements elementsOf(const Model& m) {
+  Elements e;
+  const std::vector<std::string> lines = partLines(m.path);
+  EXPECT_EQ(lines.size(), m.lines);
+  e.list.resize(lines.size());
+  for (size_t k = 0; k < lines.size(); ++k) e.list[k].line = lines[k];
+  for (const CellBox& c : m.cells) {
+    if (c.air) continue;
+    const Key k = keyOf(c);
+    e.list[c.line].cells.push_back(k);
+    EXPECT_TRUE(e.at.emplace(k, c.line).second) << "two lines fill one cell";
+  }
+  for (size_t k = 0; k < e.list.size(); ++k) {
+    Element& el = e.list[k];
+    int64_t low = INT64_MAX, top = INT64_MIN;
+    for (const Key& c : el.cells) {
+      low = std::min(low, c[1]);
+      top = std::max(top, c[1]);
+    }
+    for (const Key& c : el.cells)
+      if (c[1] == low) el.bottoms.push_back(c);
+    const Model::Pose& pose = m.poses[k];
+    for (const Vec& s : topStuds().of(pose.file)) {
+      Vec p{};
+      for (size_t r = 0; r < 3; ++r)
+        p[r] = pose.pos[r] + pose.m[r * 3] * s[0] + pose.m[r * 3 + 1] * s[1] + pose.m[r * 3 + 2] * s[2];
+      // Half a plate above the top face: the cell the stud stands in.
+      const Key studCell = keyAt(p[0], p[1] - 4, p[2]);
+      EXPECT_EQ(studCell[1], top + 1) << pose.file << ": a stud off the top face";
+      el.studs.push_back(studCell);
+    }
+    EXPECT_FALSE(el.studs.empty()) << pose.file;
+  }
+  return e;
+}
+
+// Links as the connection graph finds them in the cells: an element lists
+// the elements its studs stand in and the elements right below its bottom.
+std::vector<std::set<size_t>> linksOf(const Elements& e) {
+  std::vector<std::set<size_t>> links(e.list.size());
+  for (size_t k = 0; k < e.list.size(); ++k) {
+    for (const Key& s : e.list[k].studs)
+      if (auto it = e.at.find(s); it != e.at.end()) links[k].insert(it->second);
+    for (const Key& b : e.list[k].bottoms)
+      if (auto it = e.at.find({b[0], b[1] - 1, b[2]}); it != e.at.end()) links[k].insert(it->second);
+  }
+  return links;
+}
+
+// Chunks over mutual links; each element's chunk number.
+std::vector<size_t> chunksOf(const std::vector<std::set<size_t>>& links, size_t& count) {
+  std::vector<size_t> chunk(links.size(), SIZE_MAX);
+  count = 0;
+  for (size_t s = 0; s < links.size(); ++s) {
+    if (chunk[s] != SIZE_MAX) continue;
+    std::vector<size_t> stack{s};
+    chunk[s] = count;
+    while (!stack.empty()) {
+      const size_t a = stack.back();
+      stack.pop_back();
+      for (size_t b : links[a])
+        if (chunk[b] == SIZE_MAX && links[b].count(a)) {
+          chunk[b] = count;
+          stack.push_back(b);
+        }
+    }
+    ++count;
+  }
+  return chunk;
+}
+
+// The cull replayed on the cull-off model: every pass decides on the cells as
+// the pass before left them; a stud or bottom cell passes when it is hollow
+// or lies below the grid's layer 0. Returns the culled elements; `removing`
+// counts the passes that removed something.
+std::vector<bool> replayCull(const Elements& e, const std::set<Key>& hollow, int64_t passes, int64_t& removing) {
+  const std::vector<std::set<size_t>> links = linksOf(e);
+  std::set<Key> h = hollow;
+  std::vector<bool> culled(e.list.size(), false);
+  auto passes_ = [&](const Key& c) { return c[0] < 0 || c[1] < 0 || c[2] < 0 || h.count(c) > 0; };
+  removing = 0;
+  for (int64_t pass = 0; pass < passes; ++pass) {
+    std::vector<size_t> chosen;
+    for (size_t k = 0; k < e.list.size(); ++k) {
+      const Element& el = e.list[k];
+      if (culled[k] || links[k].size() >= 2 || el.studs.empty()) continue;
+      bool studSide = true, tubeSide = true;
+      for (const Key& s : el.studs) studSide = studSide && passes_(s);
+      for (const Key& b : el.bottoms) tubeSide = tubeSide && passes_({b[0], b[1] - 1, b[2]});
+      if (studSide || tubeSide) chosen.push_back(k);
+    }
+    if (chosen.empty()) break;
+    ++removing;
+    for (size_t k : chosen) {
+      culled[k] = true;
+      for (const Key& c : e.list[k].cells) h.insert(c);
+    }
+  }
+  return culled;
+}
+
+// ---- the runs ----------------------------------------------------------------------------
+
+enum class Shape { Sphere, Torus };
+
+struct CullCase {
+  const char* name;
+  Shape shape;
+  double base;
+  int64_t passesOff;  // passes that remove something with connectivity off, at least
+};
+
+std::ostream& operator<<(std::ostream& o, const CullCase& c) { return o << c.name; }
+
+// The sphere's cull goes on into a second pass: parts that held only what
+// the first pass removed.
+const CullCase kCases[] = {{"sphere", Shape::Sphere, 20, 2}, {"torus", Shape::Torus, 22, 1}};
+
+constexpr int64_t kPasses = 3;
+
+// Only bricks and plates: every part line is a box with a stud on each of its
+// top cells.
+nlohmann::json boxParts(const nlohmann::json& sample) {
+  std::ostringstream out, err;
+  RunContext ctx(out, err);
+  instantiatePartLists(ctx.cat);
+  instantiatePartData(ctx.cat);
+  std::set<std::string> boxes;
+  for (const auto& [number, rec] : ctx.cat.md)
+    if (rec.t == "brick" || rec.t == "plate") boxes.insert(rec.app);
+  nlohmann::json parts = nlohmann::json::array();
+  for (const auto& p : sample)
+    if (boxes.count(p.get<std::string>())) parts.push_back(p);
+  return parts;
+}
+
+nlohmann::json settingsFor(const CullCase& c, const qntest::TempDir& dir) {
+  nlohmann::json j = sampleSettings(dir);
+  j["parts"] = boxParts(j.at("parts"));
+  j["base_size"] = c.base;
+  j["hollow"] = true;
+  j["wall"] = 2;
+  j["floor"] = 2;
+  j["c_v_passes"] = kPasses;
+  if (c.shape == Shape::Sphere) {
+    writeObj(dir.file("m.obj"), sphere(5));
+    j["filepath"] = dir.file("m.obj");
+  } else {
+    writeStl(dir.file("m.stl"), torus(6, 2.5));
+    j["filepath"] = dir.file("m.stl");
+    j["format"] = "stl";
+  }
+  return j;
+}
+
+// A run in a folder of its own (the file name holds only the time to the
+// second), its model read back.
+struct Run {
+  qntest::TempDir out;
+  Model model;
+  std::vector<std::string> lines;
+};
+std::unique_ptr<Run> run(nlohmann::json j) {
+  auto r = std::make_unique<Run>();
+  j["ap"] = r->out.path();
+  r->model = runQn(j);
+  if (!r->model.path.empty()) r->lines = partLines(r->model.path);
+  return r;
+}
+
+// The count of the cull's console line, or -1 when there is none.
+int64_t removedCount(const Model& m) {
+  std::string text;
+  for (const std::string& l : m.console) text += l + "\n";
+  const std::string head = "\nRemoved ", tail = " aesthetically and structurally superfluous parts\n\n";
+  const size_t a = text.find(head);
+  if (a == std::string::npos) return -1;
+  const size_t b = text.find(tail, a);
+  EXPECT_NE(b, std::string::npos) << "the line ends otherwise";
+  if (b == std::string::npos) return -1;
+  const std::string number = text.substr(a + head.size(), b - a - head.size());
+  EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos) << number;
+  EXPECT_EQ(text.find(head, b), std::string::npos) << "printed twice";
+  return std::stoll(number);
+}
+
+class CullRun : public ::testing::TestWithParam<CullCase> {};
+
+TEST_P(CullRun, RemovesWhatTheReplayPredicts) {
+  const CullCase& c = GetParam();
+  qntest::TempDir dir;
+  const nlohmann::json base = settingsFor(c, dir);
+  nlohmann::json solid = base;
+  solid["hollow"] = false;
+  const auto filled = run(solid);
+  checkCommon(filled->model, std::string(c.name) + " without hollowing");
+  if (HasFailure()) return;
+  const Elements full = elementsOf(filled->model);
+
+  for (bool connectivity : {false, true}) {
+    SCOPED_TRACE(connectivity ? "connectivity on" : "connectivity off");
+    nlohmann::json j = base;
+    j["connectivity"] = connectivity;
+    j["c_void"] = false;
+    const auto off = run(j);
+    j["c_void"] = true;
+    const auto on = run(j);
+    checkCommon(off->model, "cull off");
+    checkCommon(on->model, "cull on");
+    if (HasFailure()) return;
+    const Elements before = elementsOf(off->model);
+    std::set<Key> hollow;
+    for (const auto& [cell, line] : full.at)
+      if (!before.at.count(cell)) hollow.insert(cell);
+    ASSERT_FALSE(hollow.empty());
+    // Hollowing only empties cells.
+    for (const auto& [cell, line] : before.at) EXPECT_TRUE(full.at.count(cell)) << "a cell the solid run left empty";
+
+    // The cull only removes: the cull-on lines are a sub-multiset of the
+    // cull-off lines, and the missing ones are the replay's.
+    std::multiset<std::string> rest(off->lines.begin(), off->lines.end());
+    for (const std::string& l : on->lines) {
+      auto it = rest.find(l);
+      ASSERT_NE(it, rest.end()) << "a line the cull-off run did not write: " << l;
+      rest.erase(it);
+    }
+    int64_t removing = 0;
+    const std::vector<bool> culled = replayCull(before, hollow, kPasses, removing);
+    std::multiset<std::string> predicted;
+    for (size_t k = 0; k < culled.size(); ++k)
+      if (culled[k]) predicted.insert(before.list[k].line);
+    EXPECT_EQ(rest, predicted);
+    if (!connectivity) {
+      EXPECT_GE(removing, c.passesOff);
+    }
+    EXPECT_GT(predicted.size(), 0u) << "nothing to cull: the case tests nothing";
+    EXPECT_EQ(removedCount(on->model), static_cast<int64_t>(rest.size()));
+    EXPECT_EQ(removedCount(off->model), -1);
+
+    // The cull never splits a chunk: what is left of a chunk stays one.
+    size_t chunksBefore = 0, chunksAfter = 0;
+    const std::vector<size_t> chunkBefore = chunksOf(linksOf(before), chunksBefore);
+    const Elements after = elementsOf(on->model);
+    const std::vector<size_t> chunkAfter = chunksOf(linksOf(after), chunksAfter);
+    std::map<std::string, size_t> lineIndex;
+    for (size_t k = 0; k < before.list.size(); ++k) lineIndex[before.list[k].line] = k;
+    std::map<size_t, size_t> survivorChunk;  // chunk before -> chunk after
+    for (size_t k = 0; k < after.list.size(); ++k) {
+      const size_t was = chunkBefore.at(lineIndex.at(after.list[k].line));
+      const auto it = survivorChunk.emplace(was, chunkAfter[k]).first;
+      EXPECT_EQ(it->second, chunkAfter[k]) << "a chunk came apart";
+    }
+    EXPECT_EQ(survivorChunk.size(), chunksAfter);
+  }
+}
+
+// Without repair iterations the connectivity stage only builds the links the
+// cull would otherwise build for itself: the same model either way.
+TEST_P(CullRun, NoRepairGivesTheSameCullWithOrWithoutConnectivity) {
+  const CullCase& c = GetParam();
+  qntest::TempDir dir;
+  nlohmann::json j = settingsFor(c, dir);
+  j["c_void"] = true;
+  j["c_iterations"] = 0;
+  j["connectivity"] = false;
+  const auto without = run(j);
+  j["connectivity"] = true;
+  const auto with = run(j);
+  checkCommon(without->model, "connectivity off");
+  checkCommon(with->model, "connectivity on");
+  if (HasFailure()) return;
+  EXPECT_EQ(with->lines, without->lines);
+  EXPECT_GT(removedCount(without->model), 0);
+  EXPECT_EQ(removedCount(with->model), removedCount(without->model));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CullRun, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CullCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace qn
