@@ -10,31 +10,11 @@ namespace {
 
 using namespace qn;
 using lstest::drawsBetween;
-using lstest::makeRun;
 
-// The upright grid with n0 x plates x n2 scanned cells, every cell linked to
-// a voxel facing up (v = 5 of seven voxels whose directions are their
-// indices); materials "grass" (1) and "rock" (2).
-struct Surface {
-  std::unique_ptr<lstest::TestRun> run = makeRun();
-  RunContext& ctx = run->ctx;
-  OrientGrid& grid = ctx.grid(5);
-  Surface(int64_t n0, int64_t plates, int64_t n2) {
-    grid.number = 5;
-    grid.allocate(n0 + kTo, plates + kTo, n2 + kTo);
-    ctx.pointLSD[4].allocate(grid.n0, grid.n1, grid.n2, 1);
-    ctx.pointv.allocate(1, 1, 7);
-    for (int d = 0; d < 7; ++d) ctx.pointv.data[static_cast<size_t>(d)].orient = static_cast<uint8_t>(d);
-    for (PointT& c : grid.data) c.v = 5;
-    ctx.cat.md[3024].app = "3024";
-    ctx.cat.md[3070].app = "3070b";
-    ctx.lsMaterialNames = {"0", "grass", "rock"};
-    for (int64_t part : {3024, 3070})
-      for (int64_t c : {4, 5, 330, 308}) ctx.cat.cValData[{part, c}] = PriceData{true, 0, 1, 0.1, 0.1, 100, 500};
-    ctx.rng.seed(100);
-  }
-  PointT& at(int64_t x, int64_t y, int64_t z) { return grid.at(x, y, z); }
-  uint8_t& stud(int64_t x, int64_t y, int64_t z) { return ctx.pointLSD[4].at(x, y, z); }
+// The upright grid (every cell linked to a voxel facing up) whose
+// placeholders the availability data accept in colours 4, 5, 330 and 308.
+struct Surface : lstest::GridCells {
+  Surface(int64_t n0, int64_t plates, int64_t n2) : GridCells(5, n0, plates, n2) { acceptColours({4, 5, 330, 308}); }
   void plate(int64_t x, int64_t y, int64_t z, int16_t colour, uint16_t lsm = 1) {
     makePlaceholder(ctx.cat, grid, x, y, z, 3024);
     at(x, y, z).s = 1;
@@ -49,6 +29,7 @@ TEST(LandscapeTileSurface, OneDrawPerExposedPlate) {
     double p;
     int16_t colour;
     bool tile;
+    uint16_t lsm = 1;  // grass; rock has no tile probability
   };
   const std::vector<Case> cases = {
       {"probability 1, a colour the tile has", 1, 4, true},
@@ -57,19 +38,20 @@ TEST(LandscapeTileSurface, OneDrawPerExposedPlate) {
       {"colour 330", 1, 330, false},
       {"colour 308", 1, 308, false},
       {"a colour the tile lacks", 1, 7, false},
+      {"a material without a tile probability", 1, 4, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Surface s(2, 6, 2);
     s.ctx.pLsTileArr["grass"] = c.p;
-    s.plate(1, 3, 1, c.colour);
+    s.plate(1, 3, 1, c.colour, c.lsm);
     const Rng before = s.ctx.rng;
     lsTileSurface(s.ctx, s.grid);
     EXPECT_EQ(drawsBetween(before, s.ctx.rng), 1);
     const PointT& cell = s.at(1, 3, 1);
     EXPECT_EQ(cell.s, 1);
     EXPECT_EQ(cell.c, c.colour);
-    EXPECT_EQ(cell.lsm, 1);
+    EXPECT_EQ(cell.lsm, c.lsm);
     EXPECT_EQ(cell.p, c.tile ? 3070 : 3024);
     EXPECT_EQ(s.stud(1, 3, 1), c.tile ? 0 : 1);
     EXPECT_EQ(s.ctx.cat.md.at(3024).locArr.at(0).v, !c.tile);

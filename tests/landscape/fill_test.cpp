@@ -11,33 +11,13 @@ namespace {
 
 using namespace qn;
 using lstest::drawsBetween;
-using lstest::makeRun;
 
-// One grid of `plates` scanned plates (and one stud in each other axis,
-// plus the spare cells), and seven coarse voxels whose stud directions are
-// their indices 0 to 6, so a cell links to direction d with v = d.
-struct Body {
-  std::unique_ptr<lstest::TestRun> run = makeRun();
-  RunContext& ctx = run->ctx;
-  OrientGrid* grid = nullptr;
-  Body(int g, int64_t n0, int64_t plates, int64_t n2) {
-    grid = &ctx.grid(g);
-    grid->number = g;
-    grid->allocate(n0 + kTo, plates + kTo, n2 + kTo);
-    ctx.pointv.allocate(1, 1, 7);
-    for (int d = 0; d < 7; ++d) ctx.pointv.data[static_cast<size_t>(d)].orient = static_cast<uint8_t>(d);
-    ctx.cat.md[3024].app = "3024";
-    ctx.cat.md[3070].app = "3070b";
-    ctx.lsMaterialNames = {"0", "grass"};
+// One grid of `plates` scanned plates with the material "grass" of palette
+// 2 and 10, which the availability data accept for both placeholders.
+struct Body : lstest::GridCells {
+  Body(int g, int64_t n0, int64_t plates, int64_t n2) : GridCells(g, n0, plates, n2) {
     ctx.landscapeMaterialColorDict["grass"] = {2, 10};
-    for (int64_t part : {3024, 3070})
-      for (int64_t c : {2, 10}) ctx.cat.cValData[{part, c}] = PriceData{true, 0, 1, 0.1, 0.1, 100, 500};
-    ctx.rng.seed(100);
-  }
-  PointT& at(int64_t x, int64_t y, int64_t z) { return grid->at(x, y, z); }
-  // Links every cell of the grid to direction d.
-  void linkAll(int d) {
-    for (PointT& c : grid->data) c.v = d;
+    acceptColours({2, 10});
   }
   void solid(int64_t x, int64_t y, int64_t z, uint16_t lsm = 1) {
     PointT& c = at(x, y, z);
@@ -45,7 +25,6 @@ struct Body {
     c.p = 3005;
     c.lsm = lsm;
   }
-  const PiID& id(const PointT& c) { return ctx.cat.md.at(c.p).ids.at(static_cast<size_t>(c.i)); }
 };
 
 TEST(LandscapeFill5, GrowsPlateRunsDownToTheFirstStop) {
@@ -143,7 +122,7 @@ TEST(LandscapeFillN, PlatesAwayFromTheStudsThenPlatesOrTilesDownward) {
   }
   b.at(0, 5, 3).v = 1;
   const Rng before = b.ctx.rng;
-  lsFillN(b.ctx, *b.grid);
+  lsFillN(b.ctx, b.grid);
 
   // First fill: (0, 5..1, 3), all plates, instances 0..4 downward.
   for (int64_t y = 1; y <= 5; ++y) {
@@ -184,7 +163,7 @@ TEST(LandscapeFillN, OtherDirectionsStopBothFills) {
   Body b(2, 1, 6, 4);
   b.linkAll(5);  // upright voxels: nothing grows in grid 2
   b.solid(0, 4, 2);
-  lsFillN(b.ctx, *b.grid);
+  lsFillN(b.ctx, b.grid);
   EXPECT_EQ(b.ctx.cat.md.at(3024).ct + b.ctx.cat.md.at(3070).ct, 0);
 }
 
@@ -221,7 +200,7 @@ TEST(LandscapeFixTiles, PlatesUnderAForeignVoxelBecomeTiles) {
       b.ctx.cat.md.at(c.part).ct = 1;  // an earlier instance takes index 0
       b.ctx.cat.md.at(c.part).ids.push_back(PiID{});
       b.ctx.cat.md.at(c.part).locArr.push_back(PartInstance{});
-      makePlaceholder(b.ctx.cat, *b.grid, 1, c.y, 0, c.part);
+      makePlaceholder(b.ctx.cat, b.grid, 1, c.y, 0, c.part);
     } else {
       cell.p = static_cast<int32_t>(c.part);
     }
@@ -231,7 +210,7 @@ TEST(LandscapeFixTiles, PlatesUnderAForeignVoxelBecomeTiles) {
     b.at(1, c.y + 1, 0).v = c.front;
     const PointT was = cell;
     const Rng before = b.ctx.rng;
-    lsFixTiles(b.ctx, *b.grid);
+    lsFixTiles(b.ctx, b.grid);
     EXPECT_EQ(drawsBetween(before, b.ctx.rng), 0);
     EXPECT_EQ(cell.s, 1);
     EXPECT_EQ(cell.c, 10);

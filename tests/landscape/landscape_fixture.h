@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -52,6 +53,45 @@ inline int64_t drawsBetween(qn::Rng before, const qn::Rng& after, int64_t limit 
   }
   return -1;
 }
+
+// ---- a small orientation grid -------------------------------------------------------
+
+// One orientation grid of n0 x plates x n2 scanned cells (plus the spare
+// cells), its stud flags all set, and seven coarse voxels whose stud
+// directions are their indices 0 to 6, so a cell links to direction d with
+// v = d. Every cell starts linked to the voxel facing up; materials "grass"
+// (1) and "rock" (2); the placeholder records carry their file names.
+struct GridCells {
+  std::unique_ptr<TestRun> run = makeRun();
+  qn::RunContext& ctx = run->ctx;
+  qn::OrientGrid& grid;
+  GridCells(int g, int64_t n0, int64_t plates, int64_t n2) : grid(ctx.grid(g)) {
+    grid.number = g;
+    grid.allocate(n0 + qn::kTo, plates + qn::kTo, n2 + qn::kTo);
+    ctx.pointLSD[static_cast<size_t>(g - 1)].allocate(grid.n0, grid.n1, grid.n2, 1);
+    ctx.pointv.allocate(1, 1, 7);
+    for (int d = 0; d < 7; ++d) ctx.pointv.data[static_cast<size_t>(d)].orient = static_cast<uint8_t>(d);
+    linkAll(5);
+    ctx.cat.md[3024].app = "3024";
+    ctx.cat.md[3070].app = "3070b";
+    ctx.lsMaterialNames = {"0", "grass", "rock"};
+    ctx.rng.seed(100);
+  }
+  qn::PointT& at(int64_t x, int64_t y, int64_t z) { return grid.at(x, y, z); }
+  uint8_t& stud(int64_t x, int64_t y, int64_t z) {
+    return ctx.pointLSD[static_cast<size_t>(grid.number - 1)].at(x, y, z);
+  }
+  // Links every cell of the grid to direction d.
+  void linkAll(int d) {
+    for (qn::PointT& c : grid.data) c.v = d;
+  }
+  // The availability data accept both placeholders in these colours.
+  void acceptColours(std::initializer_list<int64_t> colours) {
+    for (int64_t part : {3024, 3070})
+      for (int64_t c : colours) ctx.cat.cValData[{part, c}] = qn::PriceData{true, 0, 1, 0.1, 0.1, 100, 500};
+  }
+  const qn::PiID& id(const qn::PointT& c) { return ctx.cat.md.at(c.p).ids.at(static_cast<size_t>(c.i)); }
+};
 
 // ---- the generated terrain --------------------------------------------------------
 

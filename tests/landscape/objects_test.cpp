@@ -12,27 +12,11 @@ namespace {
 
 using namespace qn;
 using lstest::drawsBetween;
-using lstest::makeRun;
 using O = std::array<int64_t, 3>;
 
-// The upright grid, n0 x plates x n2 scanned cells, every cell linked to a
-// voxel facing up (v = 5 of seven voxels whose directions are their indices).
-struct Field {
-  std::unique_ptr<lstest::TestRun> run = makeRun();
-  RunContext& ctx = run->ctx;
-  OrientGrid& grid = ctx.grid(5);
-  Field(int64_t n0, int64_t plates, int64_t n2) {
-    grid.number = 5;
-    grid.allocate(n0 + kTo, plates + kTo, n2 + kTo);
-    ctx.pointLSD[4].allocate(grid.n0, grid.n1, grid.n2, 1);
-    ctx.pointv.allocate(1, 1, 7);
-    for (int d = 0; d < 7; ++d) ctx.pointv.data[static_cast<size_t>(d)].orient = static_cast<uint8_t>(d);
-    for (PointT& c : grid.data) c.v = 5;
-    ctx.lsMaterialNames = {"0", "grass", "rock"};
-    ctx.rng.seed(100);
-  }
-  PointT& at(int64_t x, int64_t y, int64_t z) { return grid.at(x, y, z); }
-  uint8_t& stud(int64_t x, int64_t y, int64_t z) { return ctx.pointLSD[4].at(x, y, z); }
+// The upright grid, every cell linked to a voxel facing up.
+struct Field : lstest::GridCells {
+  Field(int64_t n0, int64_t plates, int64_t n2) : GridCells(5, n0, plates, n2) {}
   void ground(int64_t x, int64_t y, int64_t z, uint16_t lsm = 1) {
     at(x, y, z).s = 1;
     at(x, y, z).p = 3024;
@@ -256,6 +240,56 @@ TEST(LandscapeObjects, TurnsGroundAndFreeCells) {
     // cell above; (2, 2, 1) would need (3, 3, 1), a sideways voxel.
     EXPECT_EQ(f.placed().size(), 1u);
     EXPECT_EQ(f.at(1, 3, 0).p, -15);
+  }
+}
+
+TEST(LandscapeObjects, ReservedCellsAndSkinPlates) {
+  struct Case {
+    const char* what;
+    LsObjectDataT::Offsets col;
+    std::vector<std::string> placed;
+    int64_t skinDraws;
+    bool skinOnFirstGround;
+  };
+  // Grounds (0, 2, 0) and (1, 2, 0). A reserved cell is solid with a cleared
+  // stud: with an empty cell above it is a skin candidate that takes its
+  // three draws and gets no plate. A ground keeps its own stud flag, so
+  // where the object leaves the cell above it free a skin plate goes there.
+  const std::vector<Case> cases = {
+      {"the object takes the cell above its ground", {{0, 1, 0}}, {"0 3 0 o 0", "1 3 0 o 0"}, 3 + 3, false},
+      {"the object stands beside its ground", {{1, 1, 0}}, {"0 3 0 o 0"}, 3 + 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Field f(3, 8, 3);
+    f.acceptColours({4});
+    f.ctx.skinPartDict = {{"grass", {3024}}};
+    f.ctx.skinColorDict = {{"grass", {4}}};
+    f.ctx.skinProbabilityDict = {{"grass", 1}};
+    f.object("o", 1, {}, c.col);
+    f.ground(0, 2, 0);
+    f.ground(1, 2, 0);
+    // The air above has its material from the gap filling.
+    f.at(0, 3, 0).lsm = f.at(1, 3, 0).lsm = 1;
+    lsObjectReplace(f.ctx, "o", "grass");
+    std::vector<std::string> placed = f.placed();
+    for (std::string& p : placed) p.back() = '0';  // whatever the start turn
+    EXPECT_EQ(placed, c.placed);
+    EXPECT_EQ(f.stud(0, 2, 0), 1);
+    EXPECT_EQ(f.stud(1, 2, 0), 1);
+    EXPECT_EQ(f.stud(1, 3, 0), 0);
+    EXPECT_EQ(f.at(1, 3, 0).p, -15);
+    const Rng before = f.ctx.rng;
+    lsSkin(f.ctx, f.grid);
+    EXPECT_EQ(drawsBetween(before, f.ctx.rng), c.skinDraws);
+    EXPECT_EQ(f.ctx.cat.md.at(3024).ct, c.skinOnFirstGround ? 1 : 0);
+    const PointT& above = f.at(0, 3, 0);
+    EXPECT_EQ(above.p, c.skinOnFirstGround ? 3024 : -15);
+    EXPECT_EQ(above.s, 1);
+    EXPECT_EQ(f.stud(0, 2, 0), c.skinOnFirstGround ? 0 : 1);
+    // Nothing is laid on a reserved cell.
+    EXPECT_EQ(f.at(0, 4, 0).s, 0);
+    EXPECT_EQ(f.at(1, 4, 0).s, 0);
   }
 }
 

@@ -2,8 +2,8 @@
 // sample's data keep the promises its README section makes, its objects'
 // collision cells hold their parts in every turn (checked with the real LDraw
 // geometry), and a generated terrain with bands, a hill and a cliff comes out
-// in its bands' colours, studs up where the terrain needs it, the same on
-// every run.
+// studs up where the terrain needs it, the same on every run (its bands'
+// colours and surfaces: landscape_surface_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -168,7 +168,6 @@ TEST(LandscapeSample, ObjectCollisionCellsHoldTheirPartsInEveryTurn) {
 TEST(LandscapeRun, GeneratedTerrainInItsBandsSameEveryRun) {
   qntest::TempDir a, b;
   const nlohmann::json ja = scratchSample(a, false), jb = scratchSample(b, false);
-  const Frame f = frameOf(ja);
   readback::Model m = readback::runQn(ja);
   ASSERT_EQ(m.status, 0) << m.err;
   EXPECT_EQ(m.err, "");
@@ -188,29 +187,6 @@ TEST(LandscapeRun, GeneratedTerrainInItsBandsSameEveryRun) {
   EXPECT_NE(std::find(c.begin(), c.end(), "Target maximum dimension = 40"), c.end());
   EXPECT_NE(std::find(c.begin(), c.end(), "Postprocessing coloration"), c.end());
   EXPECT_EQ(readback::summaryOf(m).elements, static_cast<int64_t>(m.lines));
-
-  // Every written cell away from the band borders and the terrain's border
-  // skirt is in its band's palette or skin colours, those of its patch
-  // material, the understructure colour (the sample's cheapest colour, 36
-  // for the 1 x 1 placeholders), or is an object's part.
-  const std::map<std::string, std::set<int64_t>> palette = {
-      {"Meadow", {2, 10, 14}}, {"Beach", {19, 28, 15}}, {"Cliff", {71, 7, 70, 288, 27, 14}}};
-  const double border1 = f.studZ(16), border2 = f.studZ(32);
-  const double x0 = f.studX(0), x1 = f.studX(32), z0 = f.studZ(0), z1 = f.studZ(48);
-  std::map<std::string, int64_t> checked;
-  int64_t wrong = 0;
-  for (const auto& [box, colour] : m.colouredCells) {
-    const Vec ctr = box.centre();
-    const double sx = ctr[0] / 20, sz = ctr[2] / 20;  // studs
-    if (sx < x0 + 4 || sx > x1 - 4 || sz < z0 + 4 || sz > z1 - 4) continue;
-    if (std::abs(sz - border1) < 3 || std::abs(sz - border2) < 3) continue;
-    const std::string band = sz < border1 ? "Meadow" : (sz < border2 ? "Beach" : "Cliff");
-    ++checked[band];
-    const bool ok = palette.at(band).contains(colour) || colour == 72 || colour == 36 || objects.colours.contains(colour);
-    if (!ok && wrong++ < 5) ADD_FAILURE() << band << " cell at " << sx << "," << ctr[1] << "," << sz << " colour " << colour;
-  }
-  for (const auto& [band, n] : checked) EXPECT_GT(n, 50) << band;
-  EXPECT_EQ(checked.size(), 3u);
 
   // A second run in another folder writes the same model.
   readback::Model second = readback::runQn(jb);
