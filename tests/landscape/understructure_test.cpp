@@ -80,6 +80,23 @@ TEST(LandscapeUnderstructure, InteriorPartsTurnNeutral) {
     EXPECT_TRUE(e.ctx.cat.md.at(3020).c.empty());
   }
   {
+    SCOPED_TRACE("at index 0 of axis 0 the outside of the grid hides the face");
+    Buried b(5);
+    b.grid.at(2, 1, 1) = PointT{9999, 0, -1, 4, 0, 1};
+    b.grid.at(0, 1, 1) = PointT{3020, 0, -1, 4, 0, 1};
+    b.ctx.cat.md.at(3020).ids[0].x = 0;
+    lsRecolorInterior(b.ctx);
+    EXPECT_EQ(b.ctx.cat.md.at(3020).c[0], kNeutralColorPlaceholder);
+  }
+  {
+    SCOPED_TRACE("an instance without cells has no visible neighbour");
+    Buried b(5);
+    b.grid.at(2, 2, 1) = PointT{};
+    b.ctx.cat.md.at(3020).pa = {{}, {}, {}, {}};
+    lsRecolorInterior(b.ctx);
+    EXPECT_EQ(b.ctx.cat.md.at(3020).c[0], kNeutralColorPlaceholder);
+  }
+  {
     SCOPED_TRACE("a part of another type is not tested");
     Buried b(5);
     b.ctx.cat.md.at(3020).t = "tile";
@@ -102,6 +119,7 @@ TEST(LandscapeUnderstructure, PlaceholdersEnclosedByPlates) {
       {"an empty neighbour", {1, 1, 1}, {1, 2, 1}, 3020, 0, false},
       {"a placeholder neighbour", {1, 1, 1}, {0, 1, 1}, 3024, 1, false},
       {"a corner plate neighbour", {1, 1, 1}, {1, 1, 2}, 2420, 1, false},
+      {"a wedge plate neighbour", {1, 1, 1}, {2, 1, 1}, 43722, 1, false},
       {"a hollow neighbour without a part", {1, 1, 1}, {1, 0, 1}, 0, 2, false},
       {"at index 0 of an axis", {0, 1, 1}, {3, 3, 3}, 3020, 1, false},
   };
@@ -115,6 +133,7 @@ TEST(LandscapeUnderstructure, PlaceholdersEnclosedByPlates) {
     ctx.cat.md[3020].t = "plate";
     ctx.cat.md[3024].t = "default";
     ctx.cat.md[2420].t = "c plate";
+    ctx.cat.md[43722].t = "w plate";
     for (int64_t x = 0; x < 4; ++x)
       for (int64_t y = 0; y < 4; ++y)
         for (int64_t z = 0; z < 4; ++z) grid.at(x, y, z) = PointT{3020, 0, -1, 4, 0, 1};
