@@ -537,6 +537,20 @@ def print_steps(steps):
             print(f"      {seconds:7.2f}  {calls:>5}  {STEP_TEXT[key]}")
 
 
+def each_run(models, args, scratch, base, parts):
+    """Every model at every size and mode: (model, size, mode, its scratch
+    folder, its settings), the model file landing in the folder's "out"."""
+    for model in models:
+        for size in args.sizes:
+            for mode in args.modes:
+                snot, upside_down = MODES[mode]
+                workdir = tempfile.mkdtemp(dir=scratch)
+                asset_dir = os.path.join(workdir, "out") + os.sep
+                os.mkdir(asset_dir)
+                yield model, size, mode, workdir, settings_for(base, model, size, snot, upside_down, asset_dir,
+                                                               args, parts)
+
+
 def connectivity_runs(binary, args, pin, scratch, base, parts, models):
     """Every model twice, hollowed both times: without the connectivity stage
     and the cull, then with both. Prints the two walls and peaks, the seconds
@@ -548,45 +562,38 @@ def connectivity_runs(binary, args, pin, scratch, base, parts, models):
     print(header)
     print("-" * len(header), flush=True)
     failures = 0
-    for model in models:
-        for size in args.sizes:
-            for mode in args.modes:
-                snot, upside_down = MODES[mode]
-                workdir = tempfile.mkdtemp(dir=scratch)
-                asset_dir = os.path.join(workdir, "out") + os.sep
-                os.mkdir(asset_dir)
-                s = settings_for(base, model, size, snot, upside_down, asset_dir, args, parts)
-                s["hollow"] = True
-                without = run_qn(binary, dict(s, connectivity=False, c_void=False), workdir, pin)
-                with_both = dict(s, connectivity=True, c_iterations=2, c_void=True)
-                r = run_qn(binary, with_both, workdir, pin, trace=True)
-                _, elements_off, finished_off = result_fields(without["stdout"])
-                _, elements_on, finished_on = result_fields(r["stdout"])
-                stages = stage_seconds(r["events"], r["wall"])
-                notes = []
-                if without["status"] != 0 or not finished_off or r["status"] != 0 or not finished_on:
-                    failures += 1
-                    notes.append(f"FAILED (status {without['status']}, {r['status']})")
-                growth = r["peak"] / without["peak"] - 1 if without["peak"] else None
-                if stages and size == 100 and mode == "updown":
-                    notes.append("time target met" if stages[0] + stages[1] <= 15 else "time target MISSED")
-                    if growth is not None:
-                        notes.append("memory target met" if growth <= 0.10 else "memory target MISSED")
-                conn_s, cull_s, during = (f"{stages[0]:.2f}", f"{stages[1]:.2f}", f"{stages[2] / 1e6:.1f}") \
-                    if stages else ("-", "-", "-")
-                print(f"{os.path.basename(model):<16} {size:>5} {MODE_TEXT[mode]:<17} {without['wall']:>11.2f} "
-                      f"{without['peak'] / 1e6:>8.1f} {r['wall']:>11.2f} {r['peak'] / 1e6:>8.1f} "
-                      f"{f'{growth * 100:+.1f}%' if growth is not None else '-':>7} {conn_s:>10} {cull_s:>7} "
-                      f"{during:>10} {elements_off if elements_off is not None else '-':>10} "
-                      f"{elements_on if elements_on is not None else '-':>9}  {', '.join(notes)}", flush=True)
-                if args.trace:
-                    print_trace(r["events"], r["wall"])
-                    steps = step_seconds(binary, with_both, workdir, pin)
-                    if steps:
-                        print_steps(steps)
-                    else:
-                        print("      (no step times: gdb is missing or failed)")
-                shutil.rmtree(workdir, ignore_errors=True)
+    for model, size, mode, workdir, s in each_run(models, args, scratch, base, parts):
+        s["hollow"] = True
+        without = run_qn(binary, dict(s, connectivity=False, c_void=False), workdir, pin)
+        with_both = dict(s, connectivity=True, c_iterations=2, c_void=True)
+        r = run_qn(binary, with_both, workdir, pin, trace=True)
+        _, elements_off, finished_off = result_fields(without["stdout"])
+        _, elements_on, finished_on = result_fields(r["stdout"])
+        stages = stage_seconds(r["events"], r["wall"])
+        notes = []
+        if without["status"] != 0 or not finished_off or r["status"] != 0 or not finished_on:
+            failures += 1
+            notes.append(f"FAILED (status {without['status']}, {r['status']})")
+        growth = r["peak"] / without["peak"] - 1 if without["peak"] else None
+        if stages and size == 100 and mode == "updown":
+            notes.append("time target met" if stages[0] + stages[1] <= 15 else "time target MISSED")
+            if growth is not None:
+                notes.append("memory target met" if growth <= 0.10 else "memory target MISSED")
+        conn_s, cull_s, during = (f"{stages[0]:.2f}", f"{stages[1]:.2f}", f"{stages[2] / 1e6:.1f}") \
+            if stages else ("-", "-", "-")
+        print(f"{os.path.basename(model):<16} {size:>5} {MODE_TEXT[mode]:<17} {without['wall']:>11.2f} "
+              f"{without['peak'] / 1e6:>8.1f} {r['wall']:>11.2f} {r['peak'] / 1e6:>8.1f} "
+              f"{f'{growth * 100:+.1f}%' if growth is not None else '-':>7} {conn_s:>10} {cull_s:>7} "
+              f"{during:>10} {elements_off if elements_off is not None else '-':>10} "
+              f"{elements_on if elements_on is not None else '-':>9}  {', '.join(notes)}", flush=True)
+        if args.trace:
+            print_trace(r["events"], r["wall"])
+            steps = step_seconds(binary, with_both, workdir, pin)
+            if steps:
+                print_steps(steps)
+            else:
+                print("      (no step times: gdb is missing or failed)")
+        shutil.rmtree(workdir, ignore_errors=True)
     if pin:
         print(f"qn ran pinned to processor {min(pin)}.")
     return 1 if failures else 0
@@ -733,51 +740,44 @@ def main():
         print(header)
         print("-" * len(header), flush=True)
         failures = 0
-        for model in models:
-            for size in args.sizes:
-                for mode in args.modes:
-                    snot, upside_down = MODES[mode]
-                    workdir = tempfile.mkdtemp(dir=scratch)
-                    asset_dir = os.path.join(workdir, "out") + os.sep
-                    os.mkdir(asset_dir)
-                    s = settings_for(base, model, size, snot, upside_down, asset_dir, args, parts)
-                    r = run_qn(binary, s, workdir, pin, args.trace)
-                    recommended, elements, finished = result_fields(r["stdout"])
-                    # The same settings with no part enabled: every cell stays a
-                    # 1 x 1 plate or tile, the count the merge is measured against.
-                    plain = run_qn(binary, dict(s, parts=[]), workdir, pin)
-                    _, plain_elements, _ = result_fields(plain["stdout"])
-                    estimate = qne_estimate(qne, s)
-                    peak_mb = r["peak"] / 1e6
-                    rec_text = "-" if recommended is None else f"{recommended:g}"
-                    ratio, ratio_text = peak_ratio(r["peak"], recommended)
-                    fewer = plain_elements / elements if elements and plain_elements else None
-                    speedup = estimate / r["wall"] if estimate is not None and r["wall"] > 0 else None
-                    notes = []
-                    if r["status"] != 0 or not finished:
-                        failures += 1
-                        notes.append(f"FAILED (status {r['status']})")
-                    if size == 100 and mode == "updown" and ratio is not None:
-                        notes.append("memory target met" if ratio <= 1 / 8 else "memory target MISSED")
-                        notes.append("time target met" if r["wall"] <= 60 else "time target MISSED")
-                        if speedup is not None:
-                            notes.append("speed-up target met" if speedup >= 50 else "speed-up target MISSED")
-                        if fewer is not None:
-                            notes.append("element target met" if fewer >= 10 else "element target MISSED")
-                    print(f"{os.path.basename(model):<16} {size:>5} {MODE_TEXT[mode]:<17} {r['wall']:>8.2f} "
-                          f"{peak_mb:>9.1f} {rec_text:>9} "
-                          f"{ratio_text:>12} {elements if elements is not None else '-':>9} "
-                          f"{plain_elements if plain_elements is not None else '-':>10} "
-                          f"{f'{fewer:.1f}x' if fewer is not None else '-':>7} "
-                          f"{f'{estimate:.0f}' if estimate is not None else '-':>8} "
-                          f"{f'{speedup:.0f}x' if speedup is not None else '-':>9}  {', '.join(notes)}",
-                          flush=True)
-                    if r["status"] != 0:
-                        for line in r["stderr"].strip().split("\n")[-5:]:
-                            print(f"    {line}")
-                    if args.trace:
-                        print_trace(r["events"], r["wall"])
-                    shutil.rmtree(workdir, ignore_errors=True)
+        for model, size, mode, workdir, s in each_run(models, args, scratch, base, parts):
+            r = run_qn(binary, s, workdir, pin, args.trace)
+            recommended, elements, finished = result_fields(r["stdout"])
+            # The same settings with no part enabled: every cell stays a
+            # 1 x 1 plate or tile, the count the merge is measured against.
+            plain = run_qn(binary, dict(s, parts=[]), workdir, pin)
+            _, plain_elements, _ = result_fields(plain["stdout"])
+            estimate = qne_estimate(qne, s)
+            peak_mb = r["peak"] / 1e6
+            rec_text = "-" if recommended is None else f"{recommended:g}"
+            ratio, ratio_text = peak_ratio(r["peak"], recommended)
+            fewer = plain_elements / elements if elements and plain_elements else None
+            speedup = estimate / r["wall"] if estimate is not None and r["wall"] > 0 else None
+            notes = []
+            if r["status"] != 0 or not finished:
+                failures += 1
+                notes.append(f"FAILED (status {r['status']})")
+            if size == 100 and mode == "updown" and ratio is not None:
+                notes.append("memory target met" if ratio <= 1 / 8 else "memory target MISSED")
+                notes.append("time target met" if r["wall"] <= 60 else "time target MISSED")
+                if speedup is not None:
+                    notes.append("speed-up target met" if speedup >= 50 else "speed-up target MISSED")
+                if fewer is not None:
+                    notes.append("element target met" if fewer >= 10 else "element target MISSED")
+            print(f"{os.path.basename(model):<16} {size:>5} {MODE_TEXT[mode]:<17} {r['wall']:>8.2f} "
+                  f"{peak_mb:>9.1f} {rec_text:>9} "
+                  f"{ratio_text:>12} {elements if elements is not None else '-':>9} "
+                  f"{plain_elements if plain_elements is not None else '-':>10} "
+                  f"{f'{fewer:.1f}x' if fewer is not None else '-':>7} "
+                  f"{f'{estimate:.0f}' if estimate is not None else '-':>8} "
+                  f"{f'{speedup:.0f}x' if speedup is not None else '-':>9}  {', '.join(notes)}",
+                  flush=True)
+            if r["status"] != 0:
+                for line in r["stderr"].strip().split("\n")[-5:]:
+                    print(f"    {line}")
+            if args.trace:
+                print_trace(r["events"], r["wall"])
+            shutil.rmtree(workdir, ignore_errors=True)
         if pin:
             print(f"qn ran pinned to processor {min(pin)}.")
         return 1 if failures else 0
