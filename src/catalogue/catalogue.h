@@ -60,5 +60,9 @@ void makePlaceholder(Catalogue& cat, OrientGrid& grid, int64_t mx, int64_t my, i
 // A cell whose 1 x 1 placeholder (3024 or 3070) is covered: its instance is
 // no longer written. Any other occupant is left alone.
 void retirePlaceholder(Catalogue& cat, const PointT& cell);
+// A cell holding a 1 x 1 placeholder of `part` that a placer may still
+// cover. A culled placeholder keeps its occupant and colour but is hollow:
+// taking it again would bring back what the cull removed.
+inline bool openPlaceholder(const PointT& cell, int64_t part) { return cell.p == part && cell.s == 1; }
 
 }  // namespace qn

@@ -12,15 +12,12 @@ std::string firstStrayCell(const RunContext& ctx) {
     if (it == ctx.cat.md.end()) continue;
     const Part& rec = it->second;
     for (const PiID& id : rec.ids) {
-      if (!instanceValid(ctx.cat, id.p, id.i) || id.orient < 1 || id.orient > 6) continue;
-      const OrientGrid& g = ctx.point[static_cast<size_t>(id.orient - 1)];
-      const int64_t turn = id.q % 10 - 1;
-      if (g.empty() || turn < 0 || static_cast<size_t>(turn) >= rec.pa.size()) continue;
-      for (const Cell& c : rec.pa[static_cast<size_t>(turn)]) {
-        if (c.size() < 3) continue;
-        const int64_t x = id.x + c[0], y = id.y + c[1], z = id.z + c[2];
-        if (!checkValidIndex(g, x, y, z)) continue;
-        const PointT& cell = g.at(x, y, z);
+      const OrientGrid* g = ctx.gridInUse(id.orient);
+      if (!g || !instanceValid(ctx.cat, id.p, id.i)) continue;
+      for (const Cell& c : turnCells(rec.pa, id.q % 10 - 1)) {
+        const int64_t x = id.x + cellComponent(c, 0), y = id.y + cellComponent(c, 1), z = id.z + cellComponent(c, 2);
+        if (!checkValidIndex(*g, x, y, z)) continue;
+        const PointT& cell = g->at(x, y, z);
         if (cell.s == 1 && cell.p == id.p && cell.i == id.i) continue;
         return vf("cell (%v, %v, %v) of grid %v: state %v, part %v instance %v, claimed by part %v instance %v", x, y,
                   z, id.orient, cell.s, cell.p, cell.i, id.p, id.i);

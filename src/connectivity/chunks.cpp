@@ -9,16 +9,6 @@ namespace qn {
 
 namespace {
 
-uint64_t key(const PiID& id) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(id.p)) << 32) | static_cast<uint32_t>(id.i);
-}
-
-bool lists(const std::vector<PiID>& list, const PiID& id) {
-  for (const PiID& e : list)
-    if (e.p == id.p && e.i == id.i) return true;
-  return false;
-}
-
 // Depth-first walk over mutual links from `start`, appending in pre-order.
 // A column of placeholders is as deep as it is tall, so the walk keeps its
 // own stack: each frame an instance and how far its link list has been read.
@@ -36,11 +26,11 @@ void walk(const Catalogue& cat, const PiID& start, std::unordered_set<uint64_t>&
       continue;
     }
     const PiID c = (*f.links)[f.next++];
-    if (marked.count(key(c))) continue;
+    if (marked.count(instanceKey(c.p, c.i))) continue;
     const std::vector<PiID>& back = linksOf(cat, c);
     // A link listed on one side only (a part resting on a tile) joins nothing.
-    if (!lists(back, f.id)) continue;
-    marked.insert(key(c));
+    if (!listsInstance(back, f.id.p, f.id.i)) continue;
+    marked.insert(instanceKey(c.p, c.i));
     chain.push_back(c);
     stack.push_back({&back, c, 0});
   }
@@ -53,7 +43,7 @@ int64_t analyzeConnectivity(RunContext& ctx, bool print, std::vector<std::vector
   std::unordered_set<uint64_t> marked;
   marked.reserve(ctx.currentParts.size());
   for (const PiID& s : ctx.currentParts) {
-    if (!marked.insert(key(s)).second) continue;
+    if (!marked.insert(instanceKey(s.p, s.i)).second) continue;
     std::vector<PiID> chain{s};
     walk(ctx.cat, s, marked, chain);
     chains.push_back(std::move(chain));

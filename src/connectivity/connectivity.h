@@ -28,6 +28,16 @@ PiID getSNOTConnected(const RunContext& ctx, const Cell& pti, const Cell& ai, in
 bool instanceValid(const Catalogue& cat, int64_t p, int64_t i);
 // The links of an instance; empty for one without a record or an entry.
 const std::vector<PiID>& linksOf(const Catalogue& cat, const PiID& id);
+// One number per instance (part number and index), for sets of instances.
+inline uint64_t instanceKey(int64_t p, int64_t i) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(p)) << 32) | static_cast<uint32_t>(i);
+}
+// Whether a link list names instance i of part p.
+inline bool listsInstance(const std::vector<PiID>& list, int64_t p, int64_t i) {
+  for (const PiID& e : list)
+    if (e.p == p && e.i == i) return true;
+  return false;
+}
 
 // ---- chunk analysis ----------------------------------------------------------------
 

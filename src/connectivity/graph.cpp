@@ -7,21 +7,6 @@ namespace qn {
 
 namespace {
 
-int64_t component(const Cell& c, size_t k) { return k < c.size() ? c[k] : 0; }
-
-// The turn's list, or none when the record has no such turn.
-const std::vector<Cell>& turnList(const CellList& lists, int64_t turn) {
-  static const std::vector<Cell> none;
-  if (turn < 0 || static_cast<size_t>(turn) >= lists.size()) return none;
-  return lists[static_cast<size_t>(turn)];
-}
-
-const OrientGrid* gridOf(const RunContext& ctx, int64_t orient) {
-  if (orient < 1 || orient > 6) return nullptr;
-  const OrientGrid& g = ctx.point[static_cast<size_t>(orient - 1)];
-  return g.empty() ? nullptr : &g;
-}
-
 // The full identity of the instance a cell names (the cell keeps only part
 // number and instance index).
 PiID identityOf(const Catalogue& cat, int32_t p, int32_t i) {
@@ -32,12 +17,6 @@ PiID identityOf(const Catalogue& cat, int32_t p, int32_t i) {
   id.p = p;
   id.i = i;
   return id;
-}
-
-bool listed(const std::vector<PiID>& list, int64_t p, int64_t i) {
-  for (const PiID& e : list)
-    if (e.p == p && e.i == i) return true;
-  return false;
 }
 
 }  // namespace
@@ -62,17 +41,17 @@ const std::vector<PiID>& linksOf(const Catalogue& cat, const PiID& id) {
 PiID getSNOTConnected(const RunContext& ctx, const Cell& pti, const Cell& ai, int orient, int64_t ix, int64_t iy,
                       int64_t iz, int64_t vo) {
   const PiID none;
-  const OrientGrid* a = gridOf(ctx, orient);
+  const OrientGrid* a = ctx.gridInUse(orient);
   if (!a) return none;
-  const int64_t sx = ix + component(ai, 0), sy = iy + component(ai, 1) + vo, sz = iz + component(ai, 2);
+  const int64_t sx = ix + cellComponent(ai, 0), sy = iy + cellComponent(ai, 1) + vo, sz = iz + cellComponent(ai, 2);
   if (!checkValidIndex(*a, sx, sy, sz)) return none;
-  const int64_t tx = ix + component(pti, 0), ty = iy + component(pti, 1), tz = iz + component(pti, 2);
+  const int64_t tx = ix + cellComponent(pti, 0), ty = iy + cellComponent(pti, 1), tz = iz + cellComponent(pti, 2);
   if (!checkValidIndex(*a, tx, ty, tz)) return none;
   const int32_t link = a->at(tx, ty, tz).v;
   if (link < 0 || static_cast<size_t>(link) >= ctx.pointv.data.size()) return none;
   const std::array<int64_t, 3> uv = linkedVoxel(ctx.pointv, link);
   const int or2 = ctx.pointv.at(uv[0], uv[1], uv[2]).orient;
-  const OrientGrid* b = gridOf(ctx, or2);
+  const OrientGrid* b = ctx.gridInUse(or2);
   if (!b) return none;
   // The voxel's cells of grid or2 in the order the stamping listed them:
   // index 1 outermost, then index 0, then index 2. Voxels on the low border
@@ -113,7 +92,7 @@ void processConnectivity(RunContext& ctx) {
   auto linkCell = [&](const OrientGrid& g, std::vector<PiID>& list, int64_t x, int64_t y, int64_t z) {
     if (!checkValidIndex(g, x, y, z)) return;
     const PointT& u = g.at(x, y, z);
-    if (u.s != 1 || u.p == 0 || listed(list, u.p, u.i) || !instanceValid(cat, u.p, u.i)) return;
+    if (u.s != 1 || u.p == 0 || listsInstance(list, u.p, u.i) || !instanceValid(cat, u.p, u.i)) return;
     list.push_back(identityOf(cat, u.p, u.i));
   };
   for (int64_t p : cat.mi) {
@@ -126,16 +105,16 @@ void processConnectivity(RunContext& ctx) {
       ctx.currentParts.push_back(id);
       // Reverse entries of side studs handled earlier stay at the front.
       std::vector<PiID>& list = rec.con[id.i];
-      const OrientGrid* g = gridOf(ctx, id.orient);
+      const OrientGrid* g = ctx.gridInUse(id.orient);
       if (!g) continue;
       const int64_t turn = (id.q % 10) - 1;
-      for (const Cell& c : turnList(rec.studs, turn))
-        linkCell(*g, list, id.x + component(c, 0), id.y + component(c, 1), id.z + component(c, 2));
-      for (const Cell& c : turnList(rec.tubes, turn))
-        linkCell(*g, list, id.x + component(c, 0), id.y + component(c, 1) - 1, id.z + component(c, 2));
+      for (const Cell& c : turnCells(rec.studs, turn))
+        linkCell(*g, list, id.x + cellComponent(c, 0), id.y + cellComponent(c, 1), id.z + cellComponent(c, 2));
+      for (const Cell& c : turnCells(rec.tubes, turn))
+        linkCell(*g, list, id.x + cellComponent(c, 0), id.y + cellComponent(c, 1) - 1, id.z + cellComponent(c, 2));
       if (rec.t != "SNOT") continue;
-      const std::vector<Cell>& sv = turnList(rec.sv, turn);
-      const std::vector<Cell>& av = turnList(rec.av, turn);
+      const std::vector<Cell>& sv = turnCells(rec.sv, turn);
+      const std::vector<Cell>& av = turnCells(rec.av, turn);
       for (size_t j = 0; j < sv.size(); ++j) {
         static const Cell origin{0, 0, 0};
         const Cell& ai = j < av.size() ? av[j] : origin;
@@ -143,7 +122,7 @@ void processConnectivity(RunContext& ctx) {
           if (vo == 0 && rec.ss != 1 && rec.ss != 3) continue;
           if (vo == 4 && rec.ss != 2 && rec.ss != 3) continue;
           const PiID r = getSNOTConnected(ctx, sv[j], ai, id.orient, id.x, id.y, id.z, vo);
-          if (r.p == 0 || listed(list, r.p, r.i) || !instanceValid(cat, r.p, r.i)) continue;
+          if (r.p == 0 || listsInstance(list, r.p, r.i) || !instanceValid(cat, r.p, r.i)) continue;
           list.push_back(r);
           // Map nodes stay put when another entry is added, so `list` stays
           // good even when the held instance is of this same part.

@@ -12,24 +12,6 @@ namespace {
 constexpr int32_t kPlate = 3024;
 constexpr int32_t kTile = 3070;
 
-int64_t component(const Cell& c, size_t k) { return k < c.size() ? c[k] : 0; }
-
-const std::vector<Cell>& turnList(const CellList& lists, int64_t turn) {
-  static const std::vector<Cell> none;
-  if (turn < 0 || static_cast<size_t>(turn) >= lists.size()) return none;
-  return lists[static_cast<size_t>(turn)];
-}
-
-OrientGrid* gridOf(RunContext& ctx, int64_t orient) {
-  if (orient < 1 || orient > 6) return nullptr;
-  OrientGrid& g = ctx.point[static_cast<size_t>(orient - 1)];
-  return g.empty() ? nullptr : &g;
-}
-
-uint64_t key(int64_t p, int64_t i) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(p)) << 32) | static_cast<uint32_t>(i);
-}
-
 void invalidate(Catalogue& cat, int64_t p, int64_t i) {
   if (!instanceValid(cat, p, i)) return;
   cat.md.find(p)->second.locArr[static_cast<size_t>(i)].v = false;
@@ -42,11 +24,11 @@ void invalidate(Catalogue& cat, int64_t p, int64_t i) {
 std::vector<std::array<int64_t, 3>> flangeCells(RunContext& ctx, const PiID& id, OrientGrid*& t) {
   std::vector<std::array<int64_t, 3>> out;
   t = nullptr;
-  const OrientGrid* g = gridOf(ctx, id.orient);
+  const OrientGrid* g = ctx.gridInUse(id.orient);
   if (!g || !checkValidIndex(*g, id.x, id.y + 3, id.z)) return out;
   const int32_t link = g->at(id.x, id.y + 3, id.z).v;
   if (link < 0 || static_cast<size_t>(link) >= ctx.pointv.data.size()) return out;
-  t = gridOf(ctx, faceDirection(orientID(*g), (id.q % 10) - 1, 0));
+  t = ctx.gridInUse(faceDirection(orientID(*g), (id.q % 10) - 1, 0));
   if (!t) return out;
   const std::array<int64_t, 3> uv = linkedVoxel(ctx.pointv, link);
   int64_t lo[3];
@@ -70,22 +52,22 @@ std::vector<PriorityCell> breakAround(RunContext& ctx, const PiID& inst, const s
   std::vector<PriorityCell> result;
   Catalogue& cat = ctx.cat;
   auto it = cat.md.find(inst.p);
-  OrientGrid* g = gridOf(ctx, inst.orient);
+  OrientGrid* g = ctx.gridInUse(inst.orient);
   if (it == cat.md.end() || !g) return result;
   const int64_t turn = (inst.q % 10) - 1;
   std::vector<PiID> candidates{inst};
-  std::unordered_set<uint64_t> taken{key(inst.p, inst.i)};
+  std::unordered_set<uint64_t> taken{instanceKey(inst.p, inst.i)};
   static constexpr int64_t offset[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
-  for (const Cell& c : turnList(it->second.pa, turn)) {
-    const int64_t x = inst.x + component(c, 0), y = inst.y + component(c, 1), z = inst.z + component(c, 2);
+  for (const Cell& c : turnCells(it->second.pa, turn)) {
+    const int64_t x = inst.x + cellComponent(c, 0), y = inst.y + cellComponent(c, 1), z = inst.z + cellComponent(c, 2);
     for (const auto& o : offset) {
       const int64_t nx = x + o[0], ny = y + o[1], nz = z + o[2];
       if (!checkValidIndex(*g, nx, ny, nz)) continue;
       // Reserved air names the part it belongs to: that part is a neighbour.
       const PointT& b = g->at(nx, ny, nz);
       if (b.p == 0 || b.p == kPlate || b.p == kTile) continue;
-      if (taken.count(key(b.p, b.i)) || skip.count(key(b.p, b.i)) || !instanceValid(cat, b.p, b.i)) continue;
-      taken.insert(key(b.p, b.i));
+      if (taken.count(instanceKey(b.p, b.i)) || skip.count(instanceKey(b.p, b.i)) || !instanceValid(cat, b.p, b.i)) continue;
+      taken.insert(instanceKey(b.p, b.i));
       candidates.push_back(cat.md.find(b.p)->second.ids[static_cast<size_t>(b.i)]);
     }
   }
@@ -94,11 +76,11 @@ std::vector<PriorityCell> breakAround(RunContext& ctx, const PiID& inst, const s
     const Part& rec = cat.md.find(cand.p)->second;
     const int64_t placeholder = (rec.t == "tile" || cand.p == kTile) ? kTile : kPlate;
     invalidate(cat, cand.p, cand.i);
-    OrientGrid* cg = gridOf(ctx, cand.orient);
+    OrientGrid* cg = ctx.gridInUse(cand.orient);
     if (!cg) continue;
-    const std::vector<Cell>& cells = turnList(rec.pa, (cand.q % 10) - 1);
+    const std::vector<Cell>& cells = turnCells(rec.pa, (cand.q % 10) - 1);
     for (const Cell& c : cells) {
-      const int64_t x = cand.x + component(c, 0), y = cand.y + component(c, 1), z = cand.z + component(c, 2);
+      const int64_t x = cand.x + cellComponent(c, 0), y = cand.y + cellComponent(c, 1), z = cand.z + cellComponent(c, 2);
       if (!checkValidIndex(*cg, x, y, z)) continue;
       const PointT& cell = cg->at(x, y, z);
       invalidate(cat, cell.p, cell.i);
@@ -150,7 +132,7 @@ Fingerprint fingerprint(const Catalogue& cat) {
 
 std::vector<PriorityCell> breakPartAdjacents(RunContext& ctx, const PiID& inst) {
   std::unordered_set<uint64_t> skip;
-  for (const PiID& d : ctx.disconnected) skip.insert(key(d.p, d.i));
+  for (const PiID& d : ctx.disconnected) skip.insert(instanceKey(d.p, d.i));
   return breakAround(ctx, inst, skip);
 }
 
@@ -160,7 +142,7 @@ bool reconnect(RunContext& ctx, int64_t iteration) {
   const Fingerprint before = fingerprint(cat);
   const bool flip = iteration % 2 != 0;
   std::unordered_set<uint64_t> skip;
-  for (const PiID& d : ctx.disconnected) skip.insert(key(d.p, d.i));
+  for (const PiID& d : ctx.disconnected) skip.insert(instanceKey(d.p, d.i));
   std::vector<PriorityCell> priority;
   for (const PiID& d : ctx.disconnected) {
     if (!instanceValid(cat, d.p, d.i)) continue;
@@ -239,10 +221,10 @@ int64_t cull(RunContext& ctx) {
     for (const PiID& id : rec.ids) {
       if (!instanceValid(cat, id.p, id.i) || linksOf(cat, id).size() >= 2) continue;
       if (landscape && id.y <= 3) continue;
-      const OrientGrid* g = gridOf(ctx, id.orient);
+      const OrientGrid* g = ctx.gridInUse(id.orient);
       if (!g) continue;
       const int64_t turn = (id.q % 10) - 1;
-      const std::vector<Cell>& studs = turnList(rec.studs, turn);
+      const std::vector<Cell>& studs = turnCells(rec.studs, turn);
       if (studs.empty()) continue;
       // Landscape stud side: a stud cell inside the grid would pass only
       // when hollow, of placeholder colour and named by the owner noted from
@@ -251,7 +233,7 @@ int64_t cull(RunContext& ctx) {
       // tube side decides for every part with a stud inside the grid.
       bool studSide = true;
       for (const Cell& c : studs) {
-        const int64_t x = id.x + component(c, 0), y = id.y + component(c, 1), z = id.z + component(c, 2);
+        const int64_t x = id.x + cellComponent(c, 0), y = id.y + cellComponent(c, 1), z = id.z + cellComponent(c, 2);
         if (!checkValidIndex(*g, x, y, z)) continue;
         if (landscape || g->at(x, y, z).s != 2) {
           studSide = false;
@@ -263,8 +245,8 @@ int64_t cull(RunContext& ctx) {
         continue;
       }
       bool tubeSide = true;
-      for (const Cell& c : turnList(rec.tubes, turn)) {
-        const int64_t x = id.x + component(c, 0), y = id.y + component(c, 1), z = id.z + component(c, 2);
+      for (const Cell& c : turnCells(rec.tubes, turn)) {
+        const int64_t x = id.x + cellComponent(c, 0), y = id.y + cellComponent(c, 1), z = id.z + cellComponent(c, 2);
         if (!checkValidIndex(*g, x, y - 1, z)) continue;
         // In landscape mode the part's own cell above must also hold a
         // placeholder colour.
@@ -279,9 +261,9 @@ int64_t cull(RunContext& ctx) {
   for (const PiID& id : toCull) {
     Part& rec = cat.md.find(id.p)->second;
     rec.locArr[static_cast<size_t>(id.i)].v = false;
-    OrientGrid* g = gridOf(ctx, id.orient);
-    for (const Cell& c : turnList(rec.pa, (id.q % 10) - 1)) {
-      const int64_t x = id.x + component(c, 0), y = id.y + component(c, 1), z = id.z + component(c, 2);
+    OrientGrid* g = ctx.gridInUse(id.orient);
+    for (const Cell& c : turnCells(rec.pa, (id.q % 10) - 1)) {
+      const int64_t x = id.x + cellComponent(c, 0), y = id.y + cellComponent(c, 1), z = id.z + cellComponent(c, 2);
       // The cell keeps its occupant and colour; hollow, it is no longer
       // written.
       if (checkValidIndex(*g, x, y, z)) g->at(x, y, z).s = 2;

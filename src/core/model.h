@@ -64,6 +64,15 @@ struct PartInstance {
 
 using CellList = std::vector<std::vector<Cell>>;  // one list of cells per quarter turn
 
+// Component k of a cell offset; 0 where a short list leaves it out.
+inline int64_t cellComponent(const Cell& c, size_t k) { return k < c.size() ? c[k] : 0; }
+// The cells of one quarter turn, or none when the record has no such turn.
+inline const std::vector<Cell>& turnCells(const CellList& lists, int64_t turn) {
+  static const std::vector<Cell> none;
+  if (turn < 0 || static_cast<size_t>(turn) >= lists.size()) return none;
+  return lists[static_cast<size_t>(turn)];
+}
+
 struct Part {
   std::map<int64_t, std::vector<PiID>> con;
   std::vector<PiID> ids;
@@ -584,6 +593,13 @@ struct RunContext {
   std::vector<int64_t> extentMax{0, 0, 0}, extentMin{0, 0, 0};
 
   OrientGrid& grid(int g) { return point[static_cast<size_t>(g - 1)]; }
+  // Grid `g` when it is a grid number of a grid in use, else none.
+  OrientGrid* gridInUse(int64_t g) {
+    if (g < 1 || g > 6) return nullptr;
+    OrientGrid& r = point[static_cast<size_t>(g - 1)];
+    return r.empty() ? nullptr : &r;
+  }
+  const OrientGrid* gridInUse(int64_t g) const { return const_cast<RunContext*>(this)->gridInUse(g); }
   // pointList: entry g - 1 is grid g; empty until the first SNOT pass is done.
   OrientGrid& pointList(int g) { return point[static_cast<size_t>(g - 1)]; }
 };

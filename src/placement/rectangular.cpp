@@ -28,11 +28,6 @@ bool lsExcluded(int64_t part) {
   return false;
 }
 
-// A 1 x 1 plate that may still be merged. A culled plate keeps its occupant
-// and colour but is hollow now; taking it again would bring back a part the
-// cull removed.
-bool openPlate(const PointT& c) { return c.p == kPlate && c.s == 1; }
-
 // colorValidate for one part with the last few colours remembered: a fit
 // test asks it for every cell of the box, and a box rarely holds more than a
 // couple of colours.
@@ -113,7 +108,7 @@ class BoxFit {
           if (!inside && !checkValidIndex(grid_, mx + i, my + h, mz + j)) return false;
           const PointT& c = grid_.at(mx + i, my + h, mz + j);
           if (adopt && scol == kNeutral) scol = c.c;
-          if (!openPlate(c) || (c.c != kNeutral && c.c != scol)) return false;
+          if (!openPlaceholder(c, kPlate) || (c.c != kNeutral && c.c != scol)) return false;
         }
     return true;
   }
@@ -161,7 +156,7 @@ void sweep(RunContext& ctx, int64_t part, Part& rec, OrientGrid& grid, int64_t l
   BoxFit fit(ctx, part, rec, grid, box.x, box.y, box.z);
   const int64_t lastX = grid.n0 - kTo, lastZ = grid.n2 - kTo;
   auto at = [&](int64_t mx, int64_t my, int64_t mz, bool forward) {
-    if (!openPlate(grid.at(mx, my, mz))) return;
+    if (!openPlaceholder(grid.at(mx, my, mz), kPlate)) return;
     const FreeResult r = fit.test(mx, my, mz);
     const bool first = forward ? r.freex : r.freez, second = forward ? r.freez : r.freex;
     if (!first && !second) return;
@@ -224,7 +219,7 @@ void replaceN(RunContext& ctx, int64_t part, OrientGrid& grid, bool print, bool 
 }
 
 void replaceNi(RunContext& ctx, int64_t part, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, bool) {
-  if (my % 3 != 0 || !checkValidIndex(grid, mx, my, mz) || !openPlate(grid.at(mx, my, mz))) return;
+  if (my % 3 != 0 || !checkValidIndex(grid, mx, my, mz) || !openPlaceholder(grid.at(mx, my, mz), kPlate)) return;
   Part& rec = partRecord(ctx.cat, part);
   const BoxPart box = boxOf(rec);
   const FreeResult r = isFree(ctx, mx, my, mz, box.x, box.y, box.z, grid, part);

@@ -122,8 +122,7 @@ class ShapedFit {
       const PointT& c = grid_.at(x, y, z);
       switch (k.demand) {
         case kOccupied:
-          // A culled placeholder is hollow: no longer one to cover.
-          if (c.p != placeholder_ || c.s != 1 || c.c != scol) return false;
+          if (!openPlaceholder(c, placeholder_) || c.c != scol) return false;
           // A tile may cover placeholders outside the voxel grid.
           if (family_ == Family::Slope && !facing(c)) return false;
           break;
@@ -171,7 +170,7 @@ void scan(RunContext& ctx, int64_t part, OrientGrid& grid, bool print, Family fa
     for (int64_t mx = 0; mx < endX; ++mx)
       for (int64_t mz = 0; mz < endZ; ++mz) {
         const PointT& c = grid.at(mx, my, mz);
-        if (c.p != candidate || c.s != 1) continue;
+        if (!openPlaceholder(c, candidate)) continue;
         std::array<bool, 4> turns = fit.test(mx, my, mz);
         if (draws) {
           auto it = ctx.pDisruptDict.find(materialName(ctx, c.lsm));

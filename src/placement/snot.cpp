@@ -29,10 +29,6 @@ const PointvT* linked(const RunContext& ctx, const PointT& c) {
 
 bool inGrid(const OrientGrid& g, int64_t x, int64_t y, int64_t z) { return checkValidIndex(g, x, y, z); }
 
-// A 1 x 1 placeholder of the given part that may still be covered: a culled
-// one keeps its occupant but is hollow.
-bool openPlaceholder(const PointT& c, int32_t placeholder) { return c.p == placeholder && c.s == 1; }
-
 // The voxel level (0..4 from the voxel's lowest plate) of layer `my`: grids
 // 2, 3 and 6 run their plate axis against the model's, so their level is
 // counted from the far end; a layer beyond that end has none.
@@ -42,9 +38,6 @@ int64_t voxelLevel(const OrientGrid& grid, int64_t my) {
   const int64_t ny = grid.n1 - 18 - my;
   return ny < 0 ? -1 : 4 - ny % 5;
 }
-
-
-int64_t cellComponent(const Cell& c, size_t k) { return k < c.size() ? c[k] : 0; }
 
 }  // namespace
 

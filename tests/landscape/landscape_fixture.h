@@ -15,20 +15,12 @@
 
 #include "core/core.h"
 #include "support.h"
+#include "voxel/voxel_fixtures.h"
 
 namespace lstest {
 
-struct TestRun {
-  std::ostringstream out, err;
-  qn::RunContext ctx{out, err};
-  std::vector<std::string> lines() const {
-    std::vector<std::string> r;
-    std::istringstream in(out.str());
-    for (std::string l; std::getline(in, l);) r.push_back(l);
-    return r;
-  }
-};
-inline std::unique_ptr<TestRun> makeRun() { return std::make_unique<TestRun>(); }
+using vox::TestRun;
+using vox::makeRun;
 
 // A landscape data folder: `dir`/QNL/ with the table and the object files.
 // Points the run's data folder at it the way the settings do (asset folder,
