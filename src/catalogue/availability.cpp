@@ -2,7 +2,6 @@
 // each part's cheapest colour.
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -109,8 +108,7 @@ void colorValidateLoad(RunContext& ctx) {
   const std::string path = ctx.settings.assetPath + kDataFileName;
   ctx.cat.cValData.clear();
   // Only a regular file: a device named in its place would never end.
-  std::ifstream in;
-  if (unreadableFileReason(path).empty()) in.open(path, std::ios::binary);
+  InputFile in(path);
   std::string line;
   if (in) {
     while (std::getline(in, line)) {

@@ -19,7 +19,8 @@ void fatal(RunContext&, const std::string& message) { throw RunAbort{logPrefix(C
 void stopRun(const std::string& line) { throw RunAbort{line}; }
 
 void warn(RunContext& ctx, const std::string& text) {
-  *ctx.err << text << '\n';
+  // One line each, whatever a path or a name from the input holds.
+  *ctx.err << oneLine(text) << '\n';
   ctx.err->flush();
 }
 

@@ -1,5 +1,5 @@
-// What a run may read and hold: input files that are safe to open, the
-// machine's memory and the bytes the grids of a model would take.
+// What a run may show and hold: settings texts on one line, the machine's
+// memory and the bytes the grids of a model would take.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,19 +17,8 @@ namespace qn {
 std::string oneLine(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    if (c == '\n' || c == '\r') c = ' ';
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
   return out;
-}
-
-std::string unreadableFileReason(const std::string& path) {
-  // The system would stop the name at the NUL and open another file.
-  if (path.find('\0') != std::string::npos) return "the path holds a NUL character";
-  struct stat st {};
-  // Checked before the open: opening a pipe would already wait for a writer.
-  if (::stat(path.c_str(), &st) != 0) return "";
-  if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
-  return "";
 }
 
 int64_t StlFacets::other(std::string_view line) {

@@ -588,7 +588,7 @@ struct RunContext {
 
   // Output.
   std::array<int64_t, 2> partsPlaced{0, 0};
-  std::ofstream f;
+  ModelFile f;
   bool modelFileOpen = false;
   std::vector<int64_t> extentMax{0, 0, 0}, extentMin{0, 0, 0};
 

@@ -1,6 +1,6 @@
 // The mosaic source: one picture becomes a flat square grid of textured quads,
 // written as a temporary OBJ model that the ordinary import then reads.
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,12 +27,23 @@ int64_t mosaicSide(double desiredMaxDimension) {
 
 class ObjWriter {
  public:
-  ObjWriter(RunContext& ctx, const std::string& path) : ctx_(ctx), path_(path) {
-    // Never through a symbolic link planted under our name: it would have
-    // us overwrite whatever file it points to.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // Creates the file under `path`, or the next free numbered name, which
+  // `path` then holds: runs side by side each write their own, and a name
+  // planted in the asset folder is never opened.
+  ObjWriter(RunContext& ctx, std::string& path) : ctx_(ctx), path_(path) {
+    const int fd = createNewFile(path_, 0600);
     if (fd < 0) {
       if (errno == ELOOP) fatal(ctx_, "Could not write the mosaic model " + oneLine(path_) + ": it is a symbolic link");
+      fail();
+    }
+    path = path_;
+    // Ours from here on, to be removed however the run ends.
+    ctx_.tempMosaicObjPath = path_;
+    // The model and its picture's proportions are nobody else's business.
+    if (::fchmod(fd, 0600) != 0) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
       fail();
     }
     fp_ = ::fdopen(fd, "wb");
@@ -131,10 +142,8 @@ void mosaicSetup(RunContext& ctx) {
 
   const int64_t n = mosaicSide(s.desiredMaxDimension);
   refuseOversizedMosaic(ctx, n);
-  const std::string objPath = s.assetPath + "QuarnelTempObj.obj";
+  std::string objPath = s.assetPath + "QuarnelTempObj.obj";
   ObjWriter out(ctx, objPath);
-  // Ours from here on, to be removed however the run ends.
-  ctx.tempMosaicObjPath = objPath;
   for (int64_t i = 0; i < n; ++i)
     for (int64_t j = 0; j < n; ++j)
       out.line("v " + fmtV(i) + " " + fmtFixed(static_cast<double>(j) * ctx.mAspectRatio, 6) + " 0");

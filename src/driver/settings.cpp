@@ -1,9 +1,7 @@
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <numbers>
-#include <sstream>
 
 #include "catalogue/catalogue.h"
 #include "driver/driver.h"
@@ -84,11 +82,8 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   } else {
     std::string path = fallbackSettingsPath(ctx);
     say(ctx, oneLine(path));
-    if (!unreadableFileReason(path).empty()) fatal(ctx, "Could not read generation preferences");
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream buf;
-    if (!in || !(buf << in.rdbuf())) fatal(ctx, "Could not read generation preferences");
-    text = buf.str();
+    InputFile in(path);
+    if (!in.readAll(text)) fatal(ctx, "Could not read generation preferences");
   }
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) j = json::object();

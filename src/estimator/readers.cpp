@@ -1,6 +1,7 @@
-// The estimator's own model readers. They need only the vertices, so faces,
-// normals, texture coordinates and materials are never read. Detection and
-// whitespace rules are the generator's, so both programs see the same model.
+// The estimator's own model readers. They need only the vertices, so normals,
+// texture coordinates and materials are never read; faces only to refuse
+// those the generator refuses. Detection, whitespace and face rules are the
+// generator's, so both programs see the same model.
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -31,11 +32,9 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 FilePtr openModel(const std::string& path) {
   // As the generator: a device or a pipe would be read for ever, and a NUL
   // would cut the name short.
-  if (const std::string why = qn::unreadableFileReason(path); !why.empty())
-    throw EstimateError("cannot read model file " + qn::oneLine(path) + ": " + why);
-  errno = 0;
-  FilePtr f(std::fopen(path.c_str(), "rb"));
-  if (!f) cannotRead(path, errno);
+  std::string why;
+  FilePtr f(qn::openInputStream(path, why));
+  if (!f) throw EstimateError("cannot read model file " + qn::oneLine(path) + ": " + why);
   return f;
 }
 
@@ -227,7 +226,22 @@ ModelRead objParseT(const std::string& path) {
     if (fields.size() < 4) shortVertexLine(path, lineNo);
     vertices.push_back({qn::parseDecimal(fields[1]), qn::parseDecimal(fields[2]), qn::parseDecimal(fields[3])});
   });
-  return finish(path, std::move(vertices), hasFace);
+  ModelRead r = finish(path, std::move(vertices), hasFace);
+  // A face naming no vertex makes the generator refuse the model; whether it
+  // does is known only once every vertex is counted, so a second pass.
+  const auto total = static_cast<int64_t>(r.vertices.size());
+  int64_t before = 0;
+  std::vector<int64_t> corners;
+  lineNo = 0;
+  forEachLine(path, [&](std::string_view raw) {
+    ++lineNo;
+    const std::string_view line = dropCarriageReturn(raw);
+    if (line.starts_with("v ")) ++before;
+    if (!line.starts_with("f ")) return;
+    const std::string fault = qn::objFaceVertices(qn::oSplit(line), before, total, corners);
+    if (!fault.empty()) throw EstimateError(qn::vf("model file %v, line %v: %v", path, lineNo, fault));
+  });
+  return r;
 }
 
 }  // namespace qne

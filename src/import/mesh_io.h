@@ -2,11 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 
-#include "core/core.h"
 #include "core/core.h"
 
 namespace qn::meshio {
@@ -14,9 +12,8 @@ namespace qn::meshio {
 // Ends the run naming the file: "<path>: <what>".
 [[noreturn]] void fileFatal(RunContext& ctx, const std::string& path, const std::string& what);
 
-// Opens the file for reading; a file that cannot be opened ends the run with
-// the platform's reason.
-std::ifstream openModelFile(RunContext& ctx, const std::string& path);
+// Ends the run with the reason when the file could not be opened for reading.
+void requireOpen(RunContext& ctx, const InputFile& in, const std::string& path);
 
 // The whole file as bytes.
 std::string readWholeFile(RunContext& ctx, const std::string& path);
@@ -25,7 +22,8 @@ std::string readWholeFile(RunContext& ctx, const std::string& path);
 // with a carriage return at its end dropped. A read error ends the run.
 template <class F>
 void forEachLine(RunContext& ctx, const std::string& path, F fn) {
-  std::ifstream in = openModelFile(ctx, path);
+  InputFile in(path);
+  requireOpen(ctx, in, path);
   std::string line;
   int64_t n = 0;
   while (std::getline(in, line)) {

@@ -2,7 +2,6 @@
 // every material block.
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,11 +42,9 @@ std::string pictureKey(const std::string& reference) {
 MtlParseResult mtlParse(RunContext& ctx, const std::string& mtlFilePath) {
   MtlParseResult result;
   // Anything but a regular file counts as none: a device would never end.
-  const bool readable = unreadableFileReason(mtlFilePath).empty();
-  std::ifstream in;
-  if (readable) in.open(mtlFilePath, std::ios::binary);
+  InputFile in(mtlFilePath);
   say(ctx, oneLine(mtlFilePath));
-  if (!readable || !in) {
+  if (!in.is_open()) {
     result.status = "No MTL file found";
     return result;
   }

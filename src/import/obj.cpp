@@ -134,16 +134,6 @@ class StructureReader {
     return id;
   }
 
-  int64_t vertexIndex(std::string_view piece, int64_t n) {
-    int64_t i = 0;
-    if (!meshio::parseInteger(piece, i) || i == 0)
-      meshio::fileFatal(ctx_, path_, vf("line %v: face corner \"%v\" names no vertex", n, piece));
-    if (i < 0) i = vCount_ + 1 + i;
-    if (i < 1 || i > static_cast<int64_t>(vertices_.size()))
-      meshio::fileFatal(ctx_, path_, vf("line %v: face corner \"%v\" names no vertex", n, piece));
-    return i;
-  }
-
   TextureCoordinate texture(int64_t t) const {
     if (t < 0) t = vtCount_ + 1 + t;
     if (t < 1 || t > static_cast<int64_t>(textures_.size())) return {};
@@ -152,12 +142,14 @@ class StructureReader {
 
   void face(const std::string& line, int64_t n) {
     const std::vector<std::string> f = oSplit(line);
-    if (f.size() < 4) meshio::fileFatal(ctx_, path_, vf("line %v: a face needs three corners", n));
+    const std::string fault =
+        objFaceVertices(f, vCount_, static_cast<int64_t>(vertices_.size()), cornerVertices_);
+    if (!fault.empty()) meshio::fileFatal(ctx_, path_, vf("line %v: %v", n, fault));
     std::vector<Corner> cs(f.size() - 1);
     for (size_t i = 1; i < f.size(); ++i) {
       const std::vector<std::string_view> pieces = splitAt(f[i], "/");
       Corner& c = cs[i - 1];
-      c.vertex = vertexIndex(pieces[0], n);
+      c.vertex = cornerVertices_[i - 1];
       if (pieces.size() > 1 && !pieces[1].empty()) {
         c.hasTexture = true;
         // A texture number that is no number names no entry.
@@ -186,6 +178,7 @@ class StructureReader {
   int64_t started_ = 0;
   bool reading_ = false;
   int64_t vCount_ = 0, vtCount_ = 0;
+  std::vector<int64_t> cornerVertices_;
   std::map<std::string, uint32_t> materialIds_{{"", 0}};  // out_.materialNames, by name
   // The material in force.
   uint32_t material_ = materialId("117unspecified");

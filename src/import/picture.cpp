@@ -433,17 +433,15 @@ template <class C>
 bool decodePicture(const std::string& path, PixelTable<C>& out, std::string& error, double pixelBudget) {
   out = PixelTable<C>{};
   error.clear();
-  if (!path.empty()) error = unreadableFileReason(path);
-  if (!error.empty()) return false;
-  FILE* fp = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+  FILE* fp = path.empty() ? nullptr : openInputStream(path, error);
   if (!fp) {
-    error = path.empty() ? "no file named" : std::strerror(errno);
+    if (path.empty()) error = "no file named";
     return false;
   }
   FileCloser closer{fp};
   struct stat st {};
-  if (::fstat(::fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = "not a regular file";
+  if (::fstat(::fileno(fp), &st) != 0) {
+    error = std::strerror(errno);
     return false;
   }
   const PixelCap cap{pixelBudget, static_cast<double>(st.st_size)};

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string_view>
 
@@ -63,16 +62,8 @@ bool wholeNumber(std::string_view text, int64_t& out) {
 
 class QnvsFile {
  public:
-  QnvsFile(RunContext& ctx, const std::string& path) : ctx_(ctx), path_(path) {
-    const std::string refused = unreadableFileReason(path);
-    if (!refused.empty()) fatal(ctx, vf("Could not open the QNVS file %v: %v", oneLine(path), refused));
-    errno = 0;
-    in_.open(path, std::ios::binary);
-    if (!in_.is_open()) {
-      const int err = errno;
-      fatal(ctx, err != 0 ? vf("Could not open the QNVS file %v: %v", path, std::strerror(err))
-                          : vf("Could not open the QNVS file %v", path));
-    }
+  QnvsFile(RunContext& ctx, const std::string& path) : ctx_(ctx), path_(path), in_(path) {
+    if (!in_.is_open()) fatal(ctx, vf("Could not open the QNVS file %v: %v", oneLine(path), in_.reason()));
   }
 
   // The next line without its line end; false at the end of the file.
@@ -96,7 +87,7 @@ class QnvsFile {
  private:
   RunContext& ctx_;
   std::string path_;
-  std::ifstream in_;
+  InputFile in_;
   int64_t lineNo_ = 0;
 };
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 
 #include "landscape/landscape.h"
@@ -52,9 +51,14 @@ struct Source {
     say(ctx, oneLine(path));
     fatal(ctx, failure);
   }
-  // Only a regular file is data: a folder or a device would read as empty
-  // or never end.
-  bool readable(const std::ifstream& in) const { return in.is_open() && unreadableFileReason(path).empty(); }
+  // A real number of an object file: one that is not finite ("nan", "inf",
+  // or beyond the range) would make a singular matrix or an object nowhere.
+  double finiteReal(std::string_view s) const {
+    const double v = lsReal(s);
+    const std::optional<double> spelled = decimalField(s);
+    if (!std::isfinite(v) || (spelled && !std::isfinite(*spelled))) fail();
+    return v;
+  }
 };
 
 }  // namespace
@@ -167,8 +171,10 @@ void registerDefault(RunContext& ctx) {
 
 void lsMaterialLoad(RunContext& ctx) {
   const Source src{ctx, ctx.settings.lsDirectory + kPathSeparator + "QNL Landscape Data.csv", kTableFailure};
-  std::ifstream in(src.path, std::ios::binary);
-  if (!src.readable(in)) src.fail();
+  // Only a regular file is data: a folder would read as empty, and a device
+  // or a pipe never end.
+  InputFile in(src.path);
+  if (!in.is_open()) src.fail();
   std::string line;
   readLine(in, line);  // the header, whatever it holds
   std::set<std::string> seen;
@@ -210,8 +216,8 @@ void lsMaterialLoad(RunContext& ctx) {
 
 void lsObjectLoad(RunContext& ctx, const std::string& name) {
   const Source src{ctx, ctx.settings.lsDirectory + kPathSeparator + name + ".qnl", kObjectFailure};
-  std::ifstream in(src.path, std::ios::binary);
-  if (!src.readable(in)) src.fail();
+  InputFile in(src.path);
+  if (!in.is_open()) src.fail();
   LsObjectDataT o;
   std::vector<std::array<double, 3>> positions;
   bool haveOrigin = false;
@@ -220,6 +226,7 @@ void lsObjectLoad(RunContext& ctx, const std::string& name) {
     if (!std::isfinite(v)) src.fail();
     return v;
   };
+  auto real = [&](std::string_view field) { return src.finiteReal(field); };
   std::string line;
   bool header = true;
   int section = 1;  // the section being read; 8 once sections 1 to 7 are over
@@ -242,15 +249,15 @@ void lsObjectLoad(RunContext& ctx, const std::string& name) {
       case 1:
         if (line.find("origin") != std::string::npos) {
           if (f.size() < 5) src.fail();
-          origin = {finite(lsReal(f[2])), finite(lsReal(f[3])), finite(lsReal(f[4]))};
+          origin = {real(f[2]), real(f[3]), real(f[4])};
           o.orig.assign(origin.begin(), origin.end());
           haveOrigin = true;
         } else {
           if (f.size() < 15) src.fail();
           o.c.push_back(lsInteger(f[1]));
-          positions.push_back({finite(lsReal(f[2])), finite(lsReal(f[3])), finite(lsReal(f[4]))});
+          positions.push_back({real(f[2]), real(f[3]), real(f[4])});
           std::array<double, 9> m{};
-          for (size_t k = 0; k < 9; ++k) m[k] = finite(lsReal(f[5 + k]));
+          for (size_t k = 0; k < 9; ++k) m[k] = real(f[5 + k]);
           o.r[0].push_back(m);
           o.id.push_back(replaceAll(f[14], ".dat", ""));
         }
@@ -269,10 +276,10 @@ void lsObjectLoad(RunContext& ctx, const std::string& name) {
       }
       case 4:
         if (f.size() < 3) src.fail();
-        o.sp[std::string(f[1])] = lsReal(f[2]);
+        o.sp[std::string(f[1])] = real(f[2]);
         break;
       case 6:
-        o.p = lsReal(f[1]);
+        o.p = real(f[1]);
         break;
       default:  // 7
         o.alt.assign(f.begin() + 1, f.end());

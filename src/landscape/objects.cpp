@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "landscape/landscape.h"
+#include "output/output.h"
 
 namespace qn {
 
@@ -138,8 +139,8 @@ void lsObjectPlace(RunContext& ctx) {
     }
     if (ctx.settings.instructions)
       ctx.outputLSBuffer.push_back({text, static_cast<double>(ox), static_cast<double>(oy), static_cast<double>(oz)});
-    else if (ctx.modelFileOpen && !text.empty())
-      ctx.f << text;
+    else if (!text.empty())
+      writeModelText(ctx, text);
   }
 }
 

@@ -19,6 +19,10 @@ namespace qn {
 // be created or written ends the run through the fatal logger. In landscape
 // mode, writeObjects writes the landscape objects right after the header.
 void writeModel(RunContext& ctx, void (*writeObjects)(RunContext&) = nullptr);
+// Creates the working model file as a new file, under `tempFileName` or,
+// when that name is taken, the next free numbered one, which `tempFileName`
+// then names; a symbolic link under the name ends the run.
+void createModelFile(RunContext& ctx);
 // Closes the working model file when it is open; a failed close ends the run
 // through the fatal logger (quietly closed while a run is being stopped).
 void closeModel(RunContext& ctx);

@@ -1,8 +1,5 @@
 // The writing stage: the working model file, the placeholder cells and the
 // placed instances as part lines, the placeholder report.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -66,8 +63,7 @@ void reportPlaceholders(RunContext& ctx, int64_t part, const char* line) {
 void writeModelText(RunContext& ctx, std::string_view text) {
   if (!ctx.modelFileOpen || !ctx.f.is_open()) return;
   errno = 0;
-  ctx.f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!ctx.f) modelFileFailed(ctx, "write", errno);
+  if (!ctx.f.write(text)) modelFileFailed(ctx, "write", errno);
 }
 
 void place1N(RunContext& ctx, OrientGrid& grid) {
@@ -104,27 +100,28 @@ void placeS(RunContext& ctx, int64_t part, std::map<int64_t, Part>& md) {
   if (it != md.end()) placeInstances(ctx, part, it->second);
 }
 
-void writeModel(RunContext& ctx, void (*writeObjects)(RunContext&)) {
-  const Settings& s = ctx.settings;
-  // Created without following a symbolic link planted under its name, which
-  // would have us overwrite the file it points to.
-  errno = 0;
-  const int fd = ::open(s.tempFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+void createModelFile(RunContext& ctx) {
+  Settings& s = ctx.settings;
+  // A new file, never one that is there: a file or a hard link under the
+  // name (another run's model, yesterday's of the same second, a file
+  // elsewhere) keeps its content, and the model takes the next free name.
+  const int fd = createNewFile(s.tempFileName, 0666);
   if (fd < 0) {
     const int err = errno;
     fatal(ctx, err == ELOOP ? vf("Could not create the model file %v: it is a symbolic link", s.tempFileName)
                             : vf("Could not create the model file %v: %v", s.tempFileName, std::strerror(err)));
   }
-  ::close(fd);
-  errno = 0;
-  ctx.f.open(s.tempFileName, std::ios::binary | std::ios::out | std::ios::trunc);
-  if (!ctx.f.is_open()) {
-    const int err = errno;
-    std::string line = vf("Could not create the model file %v", s.tempFileName);
-    if (err != 0) line += vf(": %v", std::strerror(err));
-    fatal(ctx, line);
-  }
+  // Ours from here on, to be removed if the run stops.
   ctx.modelFileOpen = true;
+  if (!ctx.f.attach(fd)) {
+    const int err = errno;
+    fatal(ctx, vf("Could not create the model file %v: %v", s.tempFileName, std::strerror(err)));
+  }
+}
+
+void writeModel(RunContext& ctx, void (*writeObjects)(RunContext&)) {
+  const Settings& s = ctx.settings;
+  createModelFile(ctx);
   header(ctx);
   if (s.landscape && writeObjects) {
     trace(ctx, "lsObjectPlace");
@@ -148,8 +145,7 @@ void writeModel(RunContext& ctx, void (*writeObjects)(RunContext&)) {
   say(ctx, "\nWriting file\n");
   if (s.instructions) fileWriteInstructions(ctx);
   errno = 0;
-  ctx.f.flush();
-  if (!ctx.f) modelFileFailed(ctx, "write", errno);
+  if (!ctx.f.flush()) modelFileFailed(ctx, "write", errno);
 }
 
 void closeModel(RunContext& ctx) {
@@ -162,8 +158,7 @@ void closeModel(RunContext& ctx) {
     return;
   }
   errno = 0;
-  ctx.f.close();
-  if (ctx.f.fail()) {
+  if (!ctx.f.close()) {
     const int err = errno;
     // Left marked open, so that the run's stop removes the unfinished file.
     fatal(ctx, err != 0 ? vf("Could not close the model file %v: %v", ctx.settings.tempFileName, std::strerror(err))

@@ -19,15 +19,32 @@ TEST(InputFiles, OnlyRegularFilesWithoutNulAreOpened) {
   struct Case {
     std::string path, why;
   };
+  // A pipe without a writer: opening it as a file would wait for ever.
   const Case cases[] = {
       {d.file("m.obj"), ""},
-      {d.file("missing.obj"), ""},  // left to the open, which names the reason
+      {d.file("missing.obj"), std::strerror(ENOENT)},
       {d.path(), std::strerror(EISDIR)},
       {"/dev/zero", "not a regular file"},
       {d.file("pipe"), "not a regular file"},
       {d.file("m.obj") + std::string(1, '\0') + "x", "the path holds a NUL character"},
   };
-  for (const Case& c : cases) EXPECT_EQ(unreadableFileReason(c.path), c.why) << c.path;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    InputFile in(c.path);
+    EXPECT_EQ(in.reason(), c.why);
+    EXPECT_EQ(in.is_open(), c.why.empty());
+    std::string why;
+    std::FILE* fp = openInputStream(c.path, why);
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(fp != nullptr, c.why.empty());
+    if (fp) std::fclose(fp);
+  }
+  InputFile in(d.file("m.obj"));
+  std::string line, rest;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_EQ(line, "v 0 0 0");
+  EXPECT_TRUE(in.readAll(rest));
+  EXPECT_EQ(rest, "");
 }
 
 // Lines fed one by one: 'v' a vertex line, anything else as it stands. The
@@ -65,10 +82,13 @@ TEST(StlFacetCount, AFacetNeedsExactlyThreeVertices) {
   for (const Case& c : cases) EXPECT_EQ(facetFault(c.lines), c.fault) << testing::PrintToString(c.lines);
 }
 
-TEST(OneLine, LineBreaksBecomeBlanks) {
+TEST(OneLine, ControlCharactersBecomeBlanks) {
   EXPECT_EQ(oneLine("1.0\nFINISHED"), "1.0 FINISHED");
   EXPECT_EQ(oneLine("a\r\nb\n"), "a  b ");
   EXPECT_EQ(oneLine("plain"), "plain");
+  EXPECT_EQ(oneLine(std::string("\x1b[31m\0\t\x7f\x01\x1f ", 11)), " [31m      ");
+  // Bytes above 127 are letters of other scripts, not controls.
+  EXPECT_EQ(oneLine("Gr\xc3\xbcn"), "Gr\xc3\xbcn");
 }
 
 TEST(GridNeed, GigabytesForTheRefusalLine) {

@@ -1,8 +1,9 @@
 // Inputs tried as a hostile user would, through the real binaries under a
 // 6 GB address-space limit: each ends with exit status 1 and one line on the
 // error stream, or a complete run; never an abort, never killed, never a
-// model file or temporary file left by a refused run. Those refused outright
-// are refused before any large allocation or write.
+// model file or temporary file left by a refused run, never a file written
+// that the run did not create. Those refused outright are refused before any
+// large allocation or write.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -56,6 +58,8 @@ constexpr rlim_t kAddressLimit = rlim_t{6} << 30;
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    // A run that waits for ever (on a pipe, say) is ended by the clock.
+    if (const char* wall = std::getenv("QN_WALL_SECONDS")) alarm(static_cast<unsigned>(std::atoi(wall)));
     execv(argv[1], argv.data() + 1);
     _exit(127);
   }
@@ -72,19 +76,22 @@ constexpr rlim_t kAddressLimit = rlim_t{6} << 30;
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
 }();
 
-// Runs the program with at most 6 GB of memory and 60 s of processor time;
-// its streams and peak go to files in `io`. Safe to call from several
-// threads at once: the child only sets limits, redirects and executes.
-Limited runLimited(const std::string& program, const std::vector<std::string>& args, const std::string& io) {
+// Runs the program with at most 6 GB of memory, 60 s of processor time and
+// `wallSeconds` of wall time; its streams and peak go to files in `io`. Safe
+// to call from several threads at once: the child only sets limits,
+// redirects and executes.
+Limited runLimited(const std::string& program, const std::vector<std::string>& args, const std::string& io,
+                   int wallSeconds = 300) {
   const std::string outPath = io + "out", errPath = io + "err", peakPath = io + "peak";
   std::vector<std::string> all = {"go-between", program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::vector<std::string> env = {"QN_PEAK_FILE=" + peakPath};
+  std::vector<std::string> env = {"QN_PEAK_FILE=" + peakPath, "QN_WALL_SECONDS=" + std::to_string(wallSeconds)};
   for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, "QN_PEAK_FILE=", 13) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, "QN_PEAK_FILE=", 13) != 0 && std::strncmp(*e, "QN_WALL_SECONDS=", 16) != 0)
+      env.emplace_back(*e);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -188,6 +195,7 @@ std::string forgedGif(const TempDir& d) {
 struct Launch {
   std::string program;  // QN_BIN_QN or QN_BIN_QNE
   std::vector<std::string> args;
+  std::set<std::string> planted;  // names the case put in the asset folder for the run to meet
 };
 
 struct Case {
@@ -197,6 +205,9 @@ struct Case {
   std::string lineHolds;    // the error line (refusal) or a console line (complete run)
   int status = 1;
   double maxPeakMB = 500;   // for those refused outright
+  double maxSeconds = 60;
+  // What the case checks beyond the rest (files left, lines written).
+  std::function<void(const TempDir&, const Limited&)> check = nullptr;
 };
 
 std::string settings(const TempDir& d, const std::function<void(nlohmann::json&)>& edit) {
@@ -207,7 +218,7 @@ std::string settings(const TempDir& d, const std::function<void(nlohmann::json&)
 }
 
 Launch qn(const TempDir& d, const std::function<void(nlohmann::json&)>& edit) {
-  return {QN_BIN_QN, {settings(d, edit)}};
+  return {QN_BIN_QN, {settings(d, edit)}, {}};
 }
 
 Launch cube(const TempDir& d, const std::function<void(nlohmann::json&)>& edit) {
@@ -222,7 +233,7 @@ Launch qneRun(const std::string& format, const std::string& path, double scale =
   nlohmann::json s = {{"color", false}, {"SNOT", false},       {"format", format},
                       {"active", 50},   {"dim", 24},           {"path", path},
                       {"obj_scale", objScale}, {"obj_scale_factor", scale}};
-  return {QN_BIN_QNE, {s.dump()}};
+  return {QN_BIN_QNE, {s.dump()}, {}};
 }
 
 std::string mosaicPicture(const TempDir& d, const std::string& name) {
@@ -253,6 +264,57 @@ Launch mosaic(const TempDir& d, const std::string& picture, double base) {
     s["image"] = p;
     s["base_size"] = base;
   });
+}
+
+// A copy of the landscape sample in `d`, and its settings pointed at it.
+nlohmann::json landscapeSample(const TempDir& d) {
+  const std::string sample = std::string(QN_ASSET_DIR) + "landscape/";
+  fs::copy(sample + "QNL", d.file("QNL"), fs::copy_options::recursive);
+  for (const char* f : {"qncvd.qec", "terrain.obj", "terrain.mtl"}) fs::copy_file(sample + f, d.file(f));
+  nlohmann::json j = nlohmann::json::parse(qntest::readFile(sample + "landscape.json"));
+  j["ap"] = d.path();
+  j["filepath"] = d.file("terrain.obj");
+  return j;
+}
+
+// The first two fields of a run's result line: the model file and the
+// element count.
+std::pair<std::string, int64_t> resultOf(const std::string& out) {
+  std::string last = out.substr(0, out.size() - 1);
+  last = last.substr(last.rfind('\n') + 1);
+  const size_t a = last.find(" - "), b = last.find(" - ", a + 3);
+  if (a == std::string::npos || b == std::string::npos) return {"", -1};
+  return {last.substr(0, a), std::stoll(last.substr(a + 3, b - a - 3))};
+}
+
+// The part lines of a model file.
+int64_t partLines(const std::string& model) {
+  std::istringstream in(model);
+  int64_t n = 0;
+  for (std::string l; std::getline(in, l);) n += l.rfind("1 ", 0) == 0;
+  return n;
+}
+
+// A file that the run must leave as it is: "keep me", a hard link of it under
+// each of `names` in the asset folder.
+Launch withLinks(const TempDir& d, Launch l, const std::vector<std::string>& names) {
+  d.write("victim.txt", "keep me");
+  for (const std::string& n : names) {
+    EXPECT_EQ(link(d.file("victim.txt").c_str(), d.file(n).c_str()), 0) << n;
+    l.planted.insert(n);
+  }
+  return l;
+}
+
+// The model a complete run names is its own, new file, and the linked file
+// is untouched.
+void ownModelBesideTheVictim(const TempDir& d, const Limited& r, const std::string& suffix) {
+  EXPECT_EQ(qntest::readFile(d.file("victim.txt")), "keep me");
+  const auto [model, elements] = resultOf(r.out);
+  EXPECT_TRUE(model.ends_with(suffix)) << model;
+  const std::string text = qntest::readFile(model);
+  EXPECT_EQ(text.rfind("0 // Model generated by Quarnel", 0), 0u) << model;
+  EXPECT_EQ(partLines(text), elements);
 }
 
 std::string repeatLines(const std::string& line, int n) {
@@ -402,6 +464,74 @@ std::vector<Case> cases() {
                  return qneRun("obj", d.file("m.obj"), 0, true);
                },
                true, "\"obj_scale_factor\" must be greater than 0"});
+  c.push_back({"hard link as the temporary OBJ",
+               [](const TempDir& d) { return withLinks(d, mosaic(d, "small.png", 8), {"QuarnelTempObj.obj"}); },
+               false, "FINISHED", 0, 500, 60, [](const TempDir& d, const Limited& r) {
+                 ownModelBesideTheVictim(d, r, ".ldr");
+                 EXPECT_EQ(qntest::readFile(d.file("QuarnelTempObj.obj")), "keep me");
+                 EXPECT_NE(r.out.find("3D model: " + d.file("QuarnelTempObj-2.obj") + "\n"), std::string::npos);
+               }});
+  c.push_back({"hard links as the working model",
+               [](const TempDir& d) {
+                 // Named by the time of day: every name of the next ten
+                 // minutes, however long the run waits for its turn.
+                 std::vector<std::string> names;
+                 const auto now = qn::Clock::now();
+                 for (int k = 0; k < 600; ++k)
+                   names.push_back("QuarnelWorking" + qn::timeOfDayDots(now + std::chrono::seconds(k)) + ".ldr");
+                 return withLinks(d, cube(d, [](nlohmann::json&) {}), names);
+               },
+               false, "FINISHED", 0, 500, 60,
+               [](const TempDir& d, const Limited& r) { ownModelBesideTheVictim(d, r, "-2.ldr"); }});
+  c.push_back({"FIFO as the landscape table",
+               [](const TempDir& d) {
+                 const nlohmann::json s = landscapeSample(d);
+                 fs::remove(d.file("QNL/QNL Landscape Data.csv"));
+                 EXPECT_EQ(mkfifo(d.file("QNL/QNL Landscape Data.csv").c_str(), 0644), 0);
+                 return Launch{QN_BIN_QN, {s.dump()}, {}};
+               },
+               true, "Failed to load landscape data", 1, 500, 5});
+  c.push_back({"FIFO as an object file",
+               [](const TempDir& d) {
+                 const nlohmann::json s = landscapeSample(d);
+                 fs::remove(d.file("QNL/bench.qnl"));
+                 EXPECT_EQ(mkfifo(d.file("QNL/bench.qnl").c_str(), 0644), 0);
+                 return Launch{QN_BIN_QN, {s.dump()}, {}};
+               },
+               true, "Failed to landscape data", 1, 500, 5,
+               [](const TempDir&, const Limited& r) { EXPECT_NE(r.out.find("QNL/bench.qnl\n"), std::string::npos); }});
+  c.push_back({"object file with a matrix entry nan",
+               [](const TempDir& d) {
+                 const nlohmann::json s = landscapeSample(d);
+                 const std::string bench = qntest::readFile(d.file("QNL/bench.qnl"));
+                 const std::string line = "1 70 40 -24 -20 1 0 0 0 1 0 0 0 1 3005.dat";
+                 const size_t at = bench.find(line);
+                 EXPECT_NE(at, std::string::npos);
+                 d.write("QNL/bench.qnl", bench.substr(0, at) + "1 70 40 -24 -20 1 0 0 0 nan 0 0 0 1 3005.dat" +
+                                              bench.substr(at + line.size()));
+                 return Launch{QN_BIN_QN, {s.dump()}, {}};
+               },
+               true, "Failed to landscape data", 1, 500, 60,
+               [](const TempDir&, const Limited& r) { EXPECT_NE(r.out.find("QNL/bench.qnl\n"), std::string::npos); }});
+  for (const char* face : {"f 1 2 99", "f 0 1 2"})
+    c.push_back({std::string("qne with ") + face,
+                 [face](const TempDir& d) {
+                   d.write("m.obj", meshtest::cubeObj(10) + face + "\n");
+                   return qneRun("obj", d.file("m.obj"));
+                 },
+                 true, std::string("face corner \"") + (face[2] == '0' ? "0" : "99") + "\" names no vertex"});
+  c.push_back({"vid with ESC and NUL",
+               [](const TempDir& d) {
+                 return cube(d, [](nlohmann::json& s) { s["vid"] = std::string("1.0\x1b[2J\0x", 9); });
+               },
+               false, "", 0, 500, 60, [](const TempDir&, const Limited& r) {
+                 EXPECT_EQ(r.out.rfind("Quarnel 1.0 [2J x\n", 0), 0u) << r.out.substr(0, 40);
+                 const std::string model = qntest::readFile(resultOf(r.out).first);
+                 EXPECT_EQ(model.rfind("0 // Model generated by Quarnel 1.0 [2J x on ", 0), 0u);
+                 EXPECT_TRUE(std::none_of(model.begin(), model.end(), [](char ch) {
+                   return ch != '\n' && (static_cast<unsigned char>(ch) < 32 || ch == 127);
+                 }));
+               }});
   c.push_back({"wall and floor of 5e18",
                [](const TempDir& d) {
                  return cube(d, [&](nlohmann::json& s) {
@@ -433,7 +563,8 @@ TEST(HostileInput, EndsCleanly) {
   for (int w = 0; w < 4; ++w)
     workers.emplace_back([&] {
       for (size_t i = next++; i < jobs.size(); i = next++)
-        jobs[i].r = runLimited(jobs[i].launch.program, jobs[i].launch.args, jobs[i].io->path());
+        jobs[i].r = runLimited(jobs[i].launch.program, jobs[i].launch.args, jobs[i].io->path(),
+                               jobs[i].c.maxSeconds < 60 ? 30 : 300);
     });
   for (std::thread& t : workers) t.join();
 
@@ -443,7 +574,7 @@ TEST(HostileInput, EndsCleanly) {
     const TempDir& d = *j.dir;
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(r.signalled) << r.err;
-    EXPECT_LT(r.seconds, 60);
+    EXPECT_LT(r.seconds, c.maxSeconds);
     EXPECT_EQ(r.status, c.status) << r.err << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
     if (c.status == 1) {
       // Settings are refused in their own form, the rest through the fatal logger.
@@ -461,11 +592,48 @@ TEST(HostileInput, EndsCleanly) {
     if (c.refuse) {
       EXPECT_LT(r.peakMB, c.maxPeakMB);
     }
-    EXPECT_EQ(qntest::findFile(d.path(), "QuarnelTempObj"), "");
-    if (r.status != 0) {
-      EXPECT_EQ(qntest::findFile(d.path(), "QuarnelWorking"), "");
+    // Left behind: only what the case planted, and a complete run's model.
+    for (const fs::directory_entry& e : fs::directory_iterator(d.path())) {
+      const std::string name = e.path().filename().string();
+      if (j.launch.planted.count(name)) continue;
+      EXPECT_NE(name.rfind("QuarnelTempObj", 0), 0u) << name;
+      if (r.status != 0) {
+        EXPECT_NE(name.rfind("QuarnelWorking", 0), 0u) << name;
+      }
     }
+    if (c.check) c.check(d, r);
   }
+}
+
+// Runs started together into one asset folder each write their own model
+// and their own temporary OBJ, and the result line names the model written.
+TEST(HostileInput, RunsSideBySideKeepTheirOwnFiles) {
+  TempDir d;
+  std::vector<Launch> launches;
+  for (int base = 16; base <= 36; base += 4)
+    launches.push_back(cube(d, [base](nlohmann::json& s) { s["base_size"] = base; }));
+  for (int base = 8; base <= 14; base += 2) launches.push_back(mosaic(d, "small.png", base));
+  std::vector<std::unique_ptr<TempDir>> io;
+  std::vector<Limited> results(launches.size());
+  std::vector<std::thread> runs;
+  for (size_t i = 0; i < launches.size(); ++i) {
+    io.push_back(std::make_unique<TempDir>());
+    runs.emplace_back([&, i] { results[i] = runLimited(launches[i].program, launches[i].args, io[i]->path()); });
+  }
+  for (std::thread& t : runs) t.join();
+  std::set<std::string> models;
+  for (size_t i = 0; i < results.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Limited& r = results[i];
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto [model, elements] = resultOf(r.out);
+    EXPECT_GT(elements, 0);
+    EXPECT_EQ(partLines(qntest::readFile(model)), elements) << model;
+    models.insert(model);
+  }
+  EXPECT_EQ(models.size(), launches.size());
+  for (const fs::directory_entry& e : fs::directory_iterator(d.path()))
+    EXPECT_NE(e.path().filename().string().rfind("QuarnelTempObj", 0), 0u) << e.path();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/obj_face_cases.h"
 #include "core/util.h"
 #include "estimator/estimator.h"
 #include "support.h"
@@ -303,6 +304,23 @@ TEST(QneObj, BadFiles) {
   // A folder in place of the file is a read error, not an empty model.
   const std::string msg = errorOf(objParseT, dir.path());
   EXPECT_NE(msg.find("cannot read model file"), std::string::npos) << msg;
+}
+
+// No estimate for a model the generator refuses for its faces.
+TEST(QneObj, RefusesTheFacesTheGeneratorRefuses) {
+  TempDir dir;
+  for (const objfaces::BadFace& f : objfaces::badFaces()) {
+    dir.write("m.obj", std::string(objfaces::kSixVertices) + f.line + "\nf 1 2 3\n");
+    const std::string msg = errorOf(objParseT, dir.file("m.obj"));
+    EXPECT_EQ(msg, "model file " + dir.file("m.obj") + ", line 7: " + f.fault) << f.line;
+  }
+  // Relative corners count back from the face's own line; later vertices
+  // still count for absolute ones.
+  dir.write("m.obj", "v 0 0 0\nv 1 0 0\nv 0 1 1\nf -3 -2 -1\nf 1 2 4\nv 1 1 1\n");
+  EXPECT_EQ(objParseT(dir.file("m.obj")).vertices.size(), 4u);
+  dir.write("m.obj", "v 0 0 0\nv 1 0 0\nv 0 1 1\nf -4 1 2\nv 1 1 1\n");
+  EXPECT_EQ(errorOf(objParseT, dir.file("m.obj")),
+            "model file " + dir.file("m.obj") + ", line 4: face corner \"-4\" names no vertex");
 }
 
 }  // namespace

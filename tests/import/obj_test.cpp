@@ -2,6 +2,7 @@
 // coordinates, console lines and bad files.
 #include <gtest/gtest.h>
 
+#include "core/obj_face_cases.h"
 #include "import/import.h"
 #include "mesh_test_util.h"
 #include "support.h"
@@ -237,14 +238,9 @@ TEST(MeshObj, ProgressLinesInOrder) {
 TEST(MeshObj, BadLinesStopTheRunNamingTheFile) {
   struct Case {
     std::string body, needle;
-  } cases[] = {
-      {"f 0 1 2\n", "line 7: face corner \"0\" names no vertex"},
-      {"f 1 2 7\n", "face corner \"7\" names no vertex"},
-      {"f 1 2 -7\n", "face corner \"-7\" names no vertex"},
-      {"f 1 2 x\n", "face corner \"x\" names no vertex"},
-      {"f 1 2\n", "a face needs three corners"},
-      {"v 1 2\n", "a vertex line needs three coordinates"},
   };
+  std::vector<Case> cases = {{"v 1 2\n", "a vertex line needs three coordinates"}};
+  for (const objfaces::BadFace& f : objfaces::badFaces()) cases.push_back({f.line + "\n", "line 7: " + f.fault});
   for (const Case& k : cases) {
     const std::string line = objAbort(std::string(kBox) + k.body);
     EXPECT_NE(line.find("m.obj: "), std::string::npos) << line;

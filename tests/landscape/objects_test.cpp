@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "landscape/landscape.h"
+#include "output/output.h"
 #include "landscape_fixture.h"
 
 namespace {
@@ -360,8 +361,8 @@ TEST(LandscapeObjects, LinesWritten) {
     part(f.ctx.lsObjectDataDict["o"], 2, {0, 0, 0}, "3005");
     place(f, "o", 1, 2, 3, 0);
     place(f, "o", 0, 1, 0, 0);
-    f.ctx.f.open(dir.file("m.ldr"), std::ios::binary);
-    f.ctx.modelFileOpen = true;
+    f.ctx.settings.tempFileName = dir.file("m.ldr");
+    createModelFile(f.ctx);
     lsObjectPlace(f.ctx);
     f.ctx.f.close();
     EXPECT_EQ(qntest::readFile(dir.file("m.ldr")),

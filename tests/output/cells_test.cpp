@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <functional>
 
 #include "output_fixture.h"
 
@@ -246,16 +251,85 @@ TEST(WritingStage, AFileThatCannotBeCreatedStopsTheRun) {
   EXPECT_TRUE(r.consoleLines().empty());
 }
 
+// A name that is taken keeps what it holds, whatever it is: the model goes
+// to the next free numbered name, and the result names that. A symbolic link
+// is refused, never followed nor stepped over.
+TEST(WritingStage, ATakenNameGivesTheNextFreeNumberedName) {
+  struct Case {
+    std::string name;
+    std::function<void(const qntest::TempDir&, const std::string&)> plant;
+    std::string written;  // "" when the run stops
+  };
+  const Case cases[] = {
+      {"a file", [](const qntest::TempDir& d, const std::string& at) { d.write(at, "keep me"); }, "model-2.ldr"},
+      {"a hard link",
+       [](const qntest::TempDir& d, const std::string& at) {
+         d.write("victim", "keep me");
+         ASSERT_EQ(::link(d.file("victim").c_str(), d.file(at).c_str()), 0);
+       },
+       "model-2.ldr"},
+      {"a folder", [](const qntest::TempDir& d, const std::string& at) { std::filesystem::create_directory(d.file(at)); },
+       "model-2.ldr"},
+      {"two files",
+       [](const qntest::TempDir& d, const std::string& at) {
+         d.write(at, "keep me");
+         d.write("model-2.ldr", "keep me");
+       },
+       "model-3.ldr"},
+      {"a symbolic link",
+       [](const qntest::TempDir& d, const std::string& at) {
+         d.write("victim", "keep me");
+         ASSERT_EQ(::symlink(d.file("victim").c_str(), d.file(at).c_str()), 0);
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutRun r;
+    c.plant(r.dir, "model.ldr");
+    r.placeholder(5, 1, 1, 1, 3024, 1);
+    if (c.written.empty()) {
+      try {
+        writeModel(r.ctx);
+        ADD_FAILURE() << "the run went on";
+      } catch (const RunAbort& a) {
+        EXPECT_NE(a.line.find("Could not create the model file " + r.dir.file("model.ldr") + ": it is a symbolic link"),
+                  std::string::npos)
+            << a.line;
+      }
+      EXPECT_FALSE(r.ctx.modelFileOpen);
+    } else {
+      writeModel(r.ctx);
+      const std::string model = r.closeAndRead();
+      EXPECT_EQ(r.ctx.settings.tempFileName, r.dir.file(c.written));
+      EXPECT_EQ(splitLines(model).size(), 2u) << model;
+    }
+    if (std::filesystem::is_regular_file(r.dir.file("model.ldr")))
+      EXPECT_EQ(qntest::readFile(r.dir.file("model.ldr")), "keep me");
+    if (std::filesystem::exists(r.dir.file("victim"))) EXPECT_EQ(qntest::readFile(r.dir.file("victim")), "keep me");
+  }
+}
+
 TEST(WritingStage, AFailedWriteStopsTheRunAndLeavesTheFileToBeRemoved) {
   OutRun r;
-  r.ctx.settings.tempFileName = "/dev/full";
   r.placeholder(5, 1, 1, 1, 3024, 1);
+  // A file size limit below the header makes the write fail (with the
+  // signal it would raise ignored).
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = old;
+  tiny.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  std::string line;
   try {
     writeModel(r.ctx);
-    FAIL() << "the run went on";
   } catch (const RunAbort& a) {
-    EXPECT_NE(a.line.find("Could not write the model file /dev/full"), std::string::npos) << a.line;
+    line = a.line;
   }
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_NE(line.find("Could not write the model file " + r.ctx.settings.tempFileName), std::string::npos) << line;
   // Marked open so that the stop removes the unfinished file; closing it
   // again is quiet.
   EXPECT_TRUE(r.ctx.modelFileOpen);

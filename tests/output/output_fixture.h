@@ -33,10 +33,7 @@ struct OutRun {
     qn::allocateGrids(ctx);
   }
   // Opens the model file as the writing stage does, for the line writer alone.
-  void openModel() {
-    ctx.f.open(ctx.settings.tempFileName, std::ios::binary | std::ios::out | std::ios::trunc);
-    ctx.modelFileOpen = ctx.f.is_open();
-  }
+  void openModel() { qn::createModelFile(ctx); }
   std::string closeAndRead() {
     qn::closeModel(ctx);
     return qntest::readFile(ctx.settings.tempFileName);
