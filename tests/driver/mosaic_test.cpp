@@ -95,6 +95,9 @@ TEST(Mosaic, TemporaryObjByteForByteAndForcedSettings) {
   EXPECT_EQ(s.filePath, obj);
   EXPECT_EQ(c.ctx.mAspectRatio, 0.5);
   EXPECT_EQ(qntest::readFile(obj), kExpected300x150);
+  // The picture's model is its owner's alone.
+  EXPECT_EQ(std::filesystem::status(obj).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(c.out.str(), "");
   EXPECT_EQ(s.desiredMaxDimension, 1.5);  // lowered only by the sizing
 

@@ -355,7 +355,7 @@ TEST(LandscapeObject, SectionsAndFields) {
          EXPECT_EQ(o.l[0][1], (std::array<double, 3>{-10, 0, -5}));
        }},
       {"a substitution without colours; numbers that do not parse read as 0",
-       kOrigin + "1 x inf nan 1e2 1 0 0 0 1 0 0 0 1 3005.dat\n3 3005\n4 3024 half\n",
+       kOrigin + "1 x 0x1p3 1e 1e2 1 0 0 0 1 0 0 0 1 3005.dat\n3 3005\n4 3024 half\n",
        [](const LsObjectDataT& o) {
          EXPECT_EQ(o.c, (std::vector<int64_t>{0}));
          EXPECT_EQ(o.l[0][0], (std::array<double, 3>{0, 0, 100}));
@@ -433,6 +433,11 @@ TEST(LandscapeObject, MalformedFilesAreRefused) {
       {"an infinite position", kOrigin + partLine("4", "0 1e999 0", "3005.dat")},
       {"an infinite matrix entry", kOrigin + "1 4 0 0 0 -1e400 0 0 0 1 0 0 0 1 3005.dat\n"},
       {"an infinite origin", "1 16 0 0 1e309 1 0 0 0 1 0 0 0 1 origin.dat\n"},
+      {"a matrix entry nan", kOrigin + "1 4 0 0 0 1 0 0 0 nan 0 0 0 1 3005.dat\n"},
+      {"a position -Infinity", kOrigin + partLine("4", "0 -Infinity 0", "3005.dat")},
+      {"an origin inf", "1 16 inf 0 0 1 0 0 0 1 0 0 0 1 origin.dat\n"},
+      {"a keep probability NAN", "4 3005 NAN\n"},
+      {"an object probability 1e999", "6 1e999\n"},
       {"a position that overflows relative to the origin",
        "1 16 -1.5e308 0 0 1 0 0 0 1 0 0 0 1 origin.dat\n" + partLine("4", "1.5e308 0 0", "3005.dat")},
   };
