@@ -533,6 +533,18 @@ struct LsObjectDataT {
   int64_t rr = 0;                                         // rotation lock
 };
 
+// The rounded stud and plate values of one model point, from which its cell
+// in each of the six grids follows (cornerCellOf in voxel/analysis.h). The
+// plate values px, py, pz are those of the sideways and downward grids; the
+// upward grid rounds its plate axis as outside landscape mode, py5. Values
+// beyond +-2^30 are held at that bound: no grid reaches it, and a held value
+// lands outside every grid as the true one does.
+struct CornerRounding {
+  int32_t sx = 0, sy = 0, sz = 0;
+  int32_t px = 0, py = 0, pz = 0;
+  int32_t py5 = 0;
+};
+
 // ---- the run context --------------------------------------------------------------
 
 struct RunContext {
@@ -633,6 +645,15 @@ struct RunContext {
     std::vector<uint32_t> anyHeightFaces;   // faces visited at every height (not finite)
   };
   std::vector<ObjectSlices> planeArr;
+  // Surface plating: the rounding of every piece corner, in the order the
+  // pieces are walked, made by the first grid plated and read by the others
+  // (the key tells whether it still fits the faces and the mapping).
+  struct PlatingCorners {
+    std::vector<CornerRounding> corners;
+    size_t pieces = 0;
+    double univScale = 0, studOffsetI = 0, studOffsetJ = 0, studOffsetK = 0;
+    bool landscape = false;
+  } platingCorners;
   int64_t sliceSegments = 0;  // segments held by planeArr, for its budget
 
   // ---- output state ----

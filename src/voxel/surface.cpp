@@ -12,29 +12,50 @@ namespace {
 
 const char* const kDirectionWords[6] = {"forward", "left", "backward", "right", "upward", "downward"};
 
+int32_t held(int64_t v) {
+  constexpr int64_t kBound = int64_t{1} << 30;
+  return static_cast<int32_t>(v < -kBound ? -kBound : v > kBound ? kBound : v);
+}
+
 }  // namespace
 
-std::array<int64_t, 3> cornerCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
-                                  double z) {
+CornerRounding roundCorner(const RunContext& ctx, double x, double y, double z) {
   const double u = ctx.univScale;
   const double X = (x + ctx.studOffsetI) * u, Y = (y + ctx.studOffsetJ) * u, Z = (z + ctx.studOffsetK) * u;
-  const double a = (ctx.settings.landscape && g != 5) ? 0.0 : 0.5;
   // A corner on a cell border (within the snap) goes to the cell above it.
   auto stud = [](double S) { return intRound(snapBorder(S, kBorderSnap) - 0.5); };
-  auto plate = [a](double S) {
+  auto plate = [](double S, double a) {
     const double P = S * 2.5, r = std::round(P);
     return std::abs(P - r) <= 2.5 * kBorderSnap ? intRound(r - 1 + a) : intRound((S - 0.4) * 2.5 + a);
   };
-  const int64_t sx = stud(X), sy = stud(Y), sz = stud(Z);
-  const int64_t px = plate(X), py = plate(Y), pz = plate(Z);
+  // Landscape mode rounds the plate axes of every grid but the upward one
+  // half a plate lower.
+  const double a = ctx.settings.landscape ? 0.0 : 0.5;
+  CornerRounding r;
+  r.sx = held(stud(X));
+  r.sy = held(stud(Y));
+  r.sz = held(stud(Z));
+  r.px = held(plate(X, a));
+  r.py = held(plate(Y, a));
+  r.pz = held(plate(Z, a));
+  r.py5 = ctx.settings.landscape ? held(plate(Y, 0.5)) : r.py;
+  return r;
+}
+
+std::array<int64_t, 3> cornerCellOf(const CornerRounding& r, int g, int64_t L0, int64_t L1) {
   switch (g) {
-    case 1: return {L0 - kTo - 1 - sx, pz, sy};
-    case 2: return {L0 - kTo - sz, L1 - kTo - 1 - px, sy};
-    case 3: return {sx, L1 - kTo - 1 - pz, sy};
-    case 4: return {sz, px, sy};
-    case 5: return {sx, py, sz};
-    default: return {L0 - kTo - sx, L1 - kTo - 1 - py, sz};
+    case 1: return {L0 - kTo - 1 - r.sx, r.pz, r.sy};
+    case 2: return {L0 - kTo - r.sz, L1 - kTo - 1 - r.px, r.sy};
+    case 3: return {r.sx, L1 - kTo - 1 - r.pz, r.sy};
+    case 4: return {r.sz, r.px, r.sy};
+    case 5: return {r.sx, r.py5, r.sz};
+    default: return {L0 - kTo - r.sx, L1 - kTo - 1 - r.py, r.sz};
   }
+}
+
+std::array<int64_t, 3> cornerCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
+                                  double z) {
+  return cornerCellOf(roundCorner(ctx, x, y, z), g, L0, L1);
 }
 
 void edgeGenS(RunContext& ctx, OrientGrid& grid) {
@@ -49,6 +70,28 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
   };
   const auto stud = [&](int32_t link) { return link < 0 ? 0 : static_cast<int>(pv.data[static_cast<size_t>(link)].orient); };
   const size_t objects = ctx.interpolationArr.size();
+  // Every grid plates the same corners: the first one rounds them, the
+  // others read the rounding. Only worth keeping when another grid follows.
+  RunContext::PlatingCorners& memo = ctx.platingCorners;
+  size_t pieces = 0;
+  for (const FaceList& faces : ctx.interpolationArr) pieces += faces.size();
+  const bool reuse = memo.pieces == pieces && memo.corners.size() == 3 * pieces && memo.univScale == ctx.univScale &&
+                     memo.studOffsetI == ctx.studOffsetI && memo.studOffsetJ == ctx.studOffsetJ &&
+                     memo.studOffsetK == ctx.studOffsetK && memo.landscape == s.landscape;
+  const bool keep = !reuse && s.doSNOT;
+  if (!reuse) {
+    memo = {};
+    if (keep) {
+      memo.corners.reserve(3 * pieces);
+      memo.pieces = pieces;
+      memo.univScale = ctx.univScale;
+      memo.studOffsetI = ctx.studOffsetI;
+      memo.studOffsetJ = ctx.studOffsetJ;
+      memo.studOffsetK = ctx.studOffsetK;
+      memo.landscape = s.landscape;
+    }
+  }
+  size_t next = 0;
   for (size_t o = 0; o < objects; ++o) {
     const FaceList& faces = ctx.interpolationArr[o];
     const int64_t n = static_cast<int64_t>(o) + 1;
@@ -60,7 +103,14 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
       const TextureCoordinate* tcs[3] = {&f.ta, &f.tb, &f.tc};
       for (int k = 0; k < 3; ++k) {
         const Vertex& p = *corners[k];
-        const std::array<int64_t, 3> c = cornerCell(ctx, g, grid.n0, grid.n1, p.x, p.y, p.z);
+        CornerRounding r;
+        if (reuse && next < memo.corners.size()) {
+          r = memo.corners[next++];
+        } else {
+          r = roundCorner(ctx, p.x, p.y, p.z);
+          if (keep) memo.corners.push_back(r);
+        }
+        const std::array<int64_t, 3> c = cornerCellOf(r, g, grid.n0, grid.n1);
         if (!checkValidIndex(grid, c[0], c[1], c[2])) continue;
         PointT& cell = grid.at(c[0], c[1], c[2]);
         if (cell.s != 0) continue;
