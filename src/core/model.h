@@ -645,15 +645,6 @@ struct RunContext {
     std::vector<uint32_t> anyHeightFaces;   // faces visited at every height (not finite)
   };
   std::vector<ObjectSlices> planeArr;
-  // Surface plating: the rounding of every piece corner, in the order the
-  // pieces are walked, made by the first grid plated and read by the others
-  // (the key tells whether it still fits the faces and the mapping).
-  struct PlatingCorners {
-    std::vector<CornerRounding> corners;
-    size_t pieces = 0;
-    double univScale = 0, studOffsetI = 0, studOffsetJ = 0, studOffsetK = 0;
-    bool landscape = false;
-  } platingCorners;
   int64_t sliceSegments = 0;  // segments held by planeArr, for its budget
 
   // ---- output state ----

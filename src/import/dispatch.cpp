@@ -70,10 +70,7 @@ void importModel(RunContext& ctx) {
   // Any other format imports nothing.
 }
 
-void releaseSubdividedFaces(RunContext& ctx) {
-  std::vector<FaceList>().swap(ctx.interpolationArr);
-  ctx.platingCorners = {};
-}
+void releaseSubdividedFaces(RunContext& ctx) { std::vector<FaceList>().swap(ctx.interpolationArr); }
 
 // Once the orientation grids are filled nothing samples the mesh again: the
 // faces, their subdivision, the materials and their pictures go. (The inside

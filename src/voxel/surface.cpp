@@ -70,28 +70,6 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
   };
   const auto stud = [&](int32_t link) { return link < 0 ? 0 : static_cast<int>(pv.data[static_cast<size_t>(link)].orient); };
   const size_t objects = ctx.interpolationArr.size();
-  // Every grid plates the same corners: the first one rounds them, the
-  // others read the rounding. Only worth keeping when another grid follows.
-  RunContext::PlatingCorners& memo = ctx.platingCorners;
-  size_t pieces = 0;
-  for (const FaceList& faces : ctx.interpolationArr) pieces += faces.size();
-  const bool reuse = memo.pieces == pieces && memo.corners.size() == 3 * pieces && memo.univScale == ctx.univScale &&
-                     memo.studOffsetI == ctx.studOffsetI && memo.studOffsetJ == ctx.studOffsetJ &&
-                     memo.studOffsetK == ctx.studOffsetK && memo.landscape == s.landscape;
-  const bool keep = !reuse && s.doSNOT;
-  if (!reuse) {
-    memo = {};
-    if (keep) {
-      memo.corners.reserve(3 * pieces);
-      memo.pieces = pieces;
-      memo.univScale = ctx.univScale;
-      memo.studOffsetI = ctx.studOffsetI;
-      memo.studOffsetJ = ctx.studOffsetJ;
-      memo.studOffsetK = ctx.studOffsetK;
-      memo.landscape = s.landscape;
-    }
-  }
-  size_t next = 0;
   for (size_t o = 0; o < objects; ++o) {
     const FaceList& faces = ctx.interpolationArr[o];
     const int64_t n = static_cast<int64_t>(o) + 1;
@@ -103,14 +81,7 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
       const TextureCoordinate* tcs[3] = {&f.ta, &f.tb, &f.tc};
       for (int k = 0; k < 3; ++k) {
         const Vertex& p = *corners[k];
-        CornerRounding r;
-        if (reuse && next < memo.corners.size()) {
-          r = memo.corners[next++];
-        } else {
-          r = roundCorner(ctx, p.x, p.y, p.z);
-          if (keep) memo.corners.push_back(r);
-        }
-        const std::array<int64_t, 3> c = cornerCellOf(r, g, grid.n0, grid.n1);
+        const std::array<int64_t, 3> c = cornerCell(ctx, g, grid.n0, grid.n1, p.x, p.y, p.z);
         if (!checkValidIndex(grid, c[0], c[1], c[2])) continue;
         PointT& cell = grid.at(c[0], c[1], c[2]);
         if (cell.s != 0) continue;
