@@ -639,8 +639,8 @@ def peak_ratio(peak, recommended):
 # ---- against an earlier revision ----------------------------------------------------
 
 # Console lines that depend on the clock: progress lines between a stage's
-# "0.00%" and "100.00%" lines.
-PROGRESS_LINE = re.compile(r"\d+\.\d+%")
+# "0.00%" and "100.00%" lines, told by the opening line's text.
+PROGRESS_LINE = re.compile(r"\d+(?:\.\d+)?%")
 STARTED_LINE = re.compile(r"^Started generation ")
 FINAL_LINE = re.compile(r"^(.*) - (\d+ - .*?)\$Time elapsed: [^$]*$")
 
@@ -686,11 +686,15 @@ def stable_console(stdout):
     without the model file's name and the time elapsed."""
     lines = stdout.split("\n")
     k = next((j for j, line in enumerate(lines) if STARTED_LINE.match(line)), -1)
-    out = []
+    out, stages = [], set()
     for line in lines[k + 1:]:
         m = PROGRESS_LINE.search(line)
-        if m and m.group(0) not in ("0.00%", "100.00%"):
-            continue
+        if m:
+            template = PROGRESS_LINE.sub("{}", line, count=1)
+            if m.group(0) == "0.00%":
+                stages.add(template)
+            elif m.group(0) != "100.00%" and template in stages:
+                continue
         f = FINAL_LINE.match(line)
         out.append(f.group(2) if f else line)
     return out
