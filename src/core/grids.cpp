@@ -1,6 +1,4 @@
 // The orientation grids' storage and their index of open placeholders.
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <string>
 
@@ -13,16 +11,7 @@ void OrientGrid::allocate(int64_t a, int64_t b, int64_t c, const PointT& init) {
   n0 = a;
   n1 = b;
   n2 = c;
-  std::vector<PointT>().swap(data);
   const size_t count = static_cast<size_t>(a * b * c);
-  data.reserve(count);
-  // The grids are the run's largest blocks and every byte is written at
-  // once: huge pages cut the faults of that first touch. Only advice: a
-  // kernel that declines leaves the grid as it is.
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  const uintptr_t lo = (reinterpret_cast<uintptr_t>(data.data()) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t hi = (reinterpret_cast<uintptr_t>(data.data() + count)) & ~(kHuge - 1);
-  if (hi > lo) madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_HUGEPAGE);
   data.assign(count, init);
 }
 
