@@ -20,12 +20,24 @@ the time the design was expected to take.
     bench/qn_bench.py --sizes 24 --modes on
     bench/qn_bench.py --connectivity --sizes 100 --shapes sphere torus
     bench/qn_bench.py --landscape --sizes 24 48 100 --modes off on
+    bench/qn_bench.py --against ed1a4d0 --sizes 100 --modes updown
 
 With --connectivity every model runs twice, hollowed both times: without
 the connectivity stage and the cull, and with both (two repair iterations),
 and the seconds of the two stages are printed beside the peaks of the two
 runs. --trace adds, for that mode, the seconds of each step of the two
 stages, taken under gdb from breakpoints at their entry and return.
+
+With --against REV the same runs are made with REV and with the working
+tree, alternately, --rounds times (three at least): REV is exported with
+git archive and built in Release in its own folder, build-bench-REV/. Per
+run it prints the median wall and CPU time of each (user plus system, from
+wait4), their ratios, the highest peak resident memory of each, the seconds
+of the connectivity stage of each when the settings turn it on, and whether
+the model files are byte-identical after their header line and the console
+lines after the header and the date (progress lines, the file name and the
+time elapsed aside) in every round. --set KEY=VALUE changes a setting of
+every run (VALUE as JSON), e.g. --set brick=true --set tile=true.
 
 Only the Python standard library is used. Linux (wait4, ru_maxrss in KiB).
 """
@@ -329,6 +341,7 @@ def run_qn(binary, settings, workdir, pin, trace=False):
         "status": proc.returncode,
         "wall": wall,
         "peak": usage.ru_maxrss * 1024,  # KiB on Linux
+        "cpu": usage.ru_utime + usage.ru_stime,
         "stdout": stdout,
         "stderr": stderr,
         "events": watcher.events if watcher else [],
@@ -623,6 +636,146 @@ def peak_ratio(peak, recommended):
     return ratio, f"{ratio:.4f}" + (f" 1/{1 / ratio:.0f}" if ratio > 0 else "")
 
 
+# ---- against an earlier revision ----------------------------------------------------
+
+# Console lines that depend on the clock: progress lines between a stage's
+# "0.00%" and "100.00%" lines, told by the opening line's text.
+PROGRESS_LINE = re.compile(r"\d+(?:\.\d+)?%")
+STARTED_LINE = re.compile(r"^Started generation ")
+FINAL_LINE = re.compile(r"^(.*) - (\d+ - .*?)\$Time elapsed: [^$]*$")
+
+
+def build_revision(rev, jobs):
+    """Exports REV with git archive into build-bench-REV/src and builds qn in
+    Release in build-bench-REV/build; returns the binary."""
+    done = subprocess.run(["git", "-C", REPO, "rev-parse", "--verify", "--short", rev + "^{commit}"],
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if done.returncode != 0:
+        sys.exit(f"{rev}: not a commit of this repository")
+    short = done.stdout.strip()
+    root = os.path.join(REPO, f"build-bench-{short}")
+    src = os.path.join(root, "src")
+    if not os.path.isfile(os.path.join(src, "CMakeLists.txt")):
+        shutil.rmtree(src, ignore_errors=True)
+        os.makedirs(src)
+        archive = subprocess.Popen(["git", "-C", REPO, "archive", short], stdout=subprocess.PIPE)
+        unpack = subprocess.run(["tar", "-x", "-C", src], stdin=archive.stdout)
+        archive.stdout.close()
+        if archive.wait() != 0 or unpack.returncode != 0:
+            shutil.rmtree(src, ignore_errors=True)
+            sys.exit(f"could not export {rev}")
+    print(f"Building {short} (Release) in {root}", flush=True)
+    build_dir = os.path.join(root, "build")
+    steps = [["cmake", "-S", src, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DQN_SANITIZE=OFF",
+              "-DQN_TESTS=OFF"],
+             ["cmake", "--build", build_dir, "-j", str(jobs), "--target", "qn"]]
+    for step in steps:
+        done = subprocess.run(step, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if done.returncode != 0:
+            sys.stdout.write(done.stdout)
+            sys.exit(f"the build of {short} failed")
+    binary = os.path.join(build_dir, "qn")
+    if not os.path.isfile(binary):
+        sys.exit(f"qn was not built at {binary}")
+    return short, binary
+
+
+def stable_console(stdout):
+    """The console lines that must not change with the code's speed: after
+    the header and the date, without progress lines, and the last line
+    without the model file's name and the time elapsed."""
+    lines = stdout.split("\n")
+    k = next((j for j, line in enumerate(lines) if STARTED_LINE.match(line)), -1)
+    out, stages = [], set()
+    for line in lines[k + 1:]:
+        m = PROGRESS_LINE.search(line)
+        if m:
+            template = PROGRESS_LINE.sub("{}", line, count=1)
+            if m.group(0) == "0.00%":
+                stages.add(template)
+            elif m.group(0) != "100.00%" and template in stages:
+                continue
+        f = FINAL_LINE.match(line)
+        out.append(f.group(2) if f else line)
+    return out
+
+
+def model_bodies(folder):
+    """The files qn wrote into its asset folder, in name order, each without
+    its header line (which holds the date)."""
+    bodies = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        bodies.append(data[data.find(b"\n") + 1:] if b"\n" in data else b"")
+    return bodies
+
+
+def median(values):
+    v = sorted(values)
+    n = len(v)
+    return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
+
+
+def against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, models):
+    """REV and the working tree alternately on every run, args.rounds times."""
+    header = (f"{'model':<14} {'size':>4} {'mode':<17} {'wall ' + rev:>13} {'now':>7} {'ratio':>6} "
+              f"{'CPU ' + rev:>12} {'now':>7} {'ratio':>6} {'peak MB ' + rev:>16} {'now':>7} {'change':>7} "
+              f"{'connect ' + rev:>16} {'now':>7} {'ratio':>6}  identical")
+    print(header)
+    print("-" * len(header), flush=True)
+    failures = 0
+    for model, size, mode, workdir, s in each_run(models, args, scratch, base, parts):
+        s.update(args.overrides)
+        connect = bool(s.get("connectivity"))
+        runs = {"before": [], "now": []}
+        identical, notes = True, []
+        for _ in range(args.rounds):
+            results = {}
+            for which, b in (("before", rev_binary), ("now", binary)):
+                out = os.path.join(workdir, which) + os.sep
+                shutil.rmtree(out, ignore_errors=True)
+                os.mkdir(out)
+                r = run_qn(b, dict(s, ap=out), workdir, pin, trace=connect)
+                r["stages"] = stage_seconds(r["events"], r["wall"]) if connect else None
+                r["files"] = model_bodies(out)
+                r["console"] = stable_console(r["stdout"])
+                runs[which].append(r)
+                results[which] = r
+                if r["status"] != 0:
+                    failures += 1
+                    notes.append(f"{which} FAILED (status {r['status']})")
+            a, b = results["before"], results["now"]
+            if a["files"] != b["files"] or not a["files"]:
+                identical = False
+                notes.append("model files differ" if a["files"] else "no model file")
+            if a["console"] != b["console"]:
+                identical = False
+                notes.append("console lines differ")
+        if not identical:
+            failures += 1
+        wall = {k: median([r["wall"] for r in v]) for k, v in runs.items()}
+        cpu = {k: median([r["cpu"] for r in v]) for k, v in runs.items()}
+        peak = {k: max(r["peak"] for r in v) for k, v in runs.items()}
+        conn = {k: (median([r["stages"][0] for r in v]) if all(r["stages"] for r in v) else None)
+                for k, v in runs.items()}
+        ratio = lambda x, y: f"{x / y:.2f}x" if x and y else "-"
+        conn_text = [f"{conn[k]:.2f}" if conn[k] is not None else "-" for k in ("before", "now")]
+        print(f"{os.path.basename(model):<14} {size:>4} {MODE_TEXT[mode]:<17} {wall['before']:>13.2f} "
+              f"{wall['now']:>7.2f} {ratio(wall['before'], wall['now']):>6} {cpu['before']:>12.2f} "
+              f"{cpu['now']:>7.2f} {ratio(cpu['before'], cpu['now']):>6} {peak['before'] / 1e6:>16.1f} "
+              f"{peak['now'] / 1e6:>7.1f} {(peak['now'] / peak['before'] - 1) * 100:>+6.1f}% "
+              f"{conn_text[0]:>16} {conn_text[1]:>7} {ratio(conn['before'], conn['now']):>6}  "
+              f"{'yes' if identical else 'NO'}{'  ' + ', '.join(sorted(set(notes))) if notes else ''}",
+              flush=True)
+        shutil.rmtree(workdir, ignore_errors=True)
+    print(f"Times are medians of {args.rounds} rounds, {rev} and the working tree alternately; "
+          "peaks the highest of the rounds.")
+    if pin:
+        print(f"qn ran pinned to processor {min(pin)}.")
+    return 1 if failures else 0
+
+
 def settings_for(base, model, size, snot, upside_down, asset_dir, args, parts):
     s = dict(base)
     fmt = "stl" if model.lower().endswith(".stl") else "obj"
@@ -709,7 +862,23 @@ def main():
                     help="each model hollowed, without and with the connectivity stage and the cull")
     ap.add_argument("--trace", action="store_true",
                     help="per run, the time and resident memory after each console line (stage costs)")
+    ap.add_argument("--against", metavar="REV",
+                    help="also build REV and run it and the working tree alternately; compare time, memory, output")
+    ap.add_argument("--rounds", type=int, default=3, help="rounds of --against (at least 3)")
+    ap.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
+                    help="a setting of every run, VALUE as JSON (with --against)")
     args = ap.parse_args()
+    args.overrides = {}
+    for item in args.set:
+        key, sep, value = item.partition("=")
+        if not sep:
+            sys.exit(f"--set {item}: expected KEY=VALUE")
+        try:
+            args.overrides[key] = json.loads(value)
+        except ValueError:
+            args.overrides[key] = value
+    if args.rounds < 3:
+        sys.exit("--rounds: at least 3")
 
     for m in args.models:
         if not os.path.isfile(m):
@@ -720,6 +889,8 @@ def main():
         base = json.load(f)
 
     binary = os.path.join(args.build_dir, "qn") if args.no_build else build(args.build_dir, args.jobs)
+    if args.against:
+        rev, rev_binary = build_revision(args.against, args.jobs)
     qne = os.path.join(os.path.dirname(binary), "qne")
     pin = None if args.all_cores else one_core()
     parts = all_parts()
@@ -732,6 +903,8 @@ def main():
             shutil.rmtree(scratch, ignore_errors=True)
     try:
         models = args.models or generated_models(scratch, args.shapes)
+        if args.against:
+            return against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, models)
         if args.connectivity:
             return connectivity_runs(binary, args, pin, scratch, base, parts, models)
         header = (f"{'model':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "

@@ -8,6 +8,7 @@ void makePlaceholder(Catalogue& cat, OrientGrid& grid, int64_t mx, int64_t my, i
   PointT& cell = grid.at(mx, my, mz);
   cell.p = id.p;
   cell.i = id.i;
+  grid.noteOccupant(mx, my, mz, id.p);
   rec.locArr.push_back(PartInstance{0, 0, 0, 0, false, true});
   rec.ids.push_back(id);
   rec.ct += 1;

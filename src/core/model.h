@@ -197,9 +197,120 @@ struct Grid3 {
   const T& at(int64_t a, int64_t b, int64_t c) const { return data[static_cast<size_t>(index(a, b, c))]; }
 };
 
+// The cells of one grid that may hold an open 1 x 1 placeholder (part 3024
+// or 3070, state 1), one bit per cell and kind, each row of bits along index
+// 2. The merge sweeps visit only set bits: an open placeholder always has
+// its bit, while a bit may outlive its placeholder (a hollowed or culled
+// cell keeps it), since every visited cell is tested in full anyway.
+// Unbuilt, it answers nothing and the sweeps visit every cell.
+class OpenIndex {
+ public:
+  static constexpr int32_t kPlatePart = 3024;
+  static constexpr int32_t kTilePart = 3070;
+
+  bool built() const { return words_ != 0; }
+  // Every open placeholder of the grid as it stands.
+  void build(const Grid3<PointT>& g);
+  void drop() {
+    n1_ = words_ = 0;
+    plate_ = {};
+    tile_ = {};
+  }
+  // After cell (a, b, c) took occupant p: its bits follow p.
+  void note(int64_t a, int64_t b, int64_t c, int32_t p) {
+    if (!words_) return;
+    const size_t w = word(a, b, c);
+    const uint64_t bit = uint64_t{1} << (c & 63);
+    plate_[w] = p == kPlatePart ? plate_[w] | bit : plate_[w] & ~bit;
+    tile_[w] = p == kTilePart ? tile_[w] | bit : tile_[w] & ~bit;
+  }
+  bool has(int32_t part, int64_t a, int64_t b, int64_t c) const {
+    const std::vector<uint64_t>* bits = of(part);
+    return bits && ((*bits)[word(a, b, c)] >> (c & 63) & 1) != 0;
+  }
+  // Calls fn(c) for every set bit of `part` in row (a, b) with c0 <= c <=
+  // c1, upward or downward. Bits are read as the row stands after each
+  // call, so cells that fn covers are no longer visited.
+  template <class F>
+  void visitRow(int32_t part, int64_t a, int64_t b, int64_t c0, int64_t c1, bool up, F&& fn) const {
+    const std::vector<uint64_t>* bits = of(part);
+    if (!bits || c0 > c1) return;
+    const uint64_t* row = bits->data() + (a * n1_ + b) * words_;
+    if (up) {
+      for (int64_t c = c0; c <= c1; ++c) {
+        int64_t w = c >> 6;
+        uint64_t v = row[w] & (~uint64_t{0} << (c & 63));
+        while (!v) {
+          if (++w > c1 >> 6) return;
+          v = row[w];
+        }
+        c = w * 64 + std::countr_zero(v);
+        if (c > c1) return;
+        fn(c);
+      }
+    } else {
+      for (int64_t c = c1; c >= c0; --c) {
+        int64_t w = c >> 6;
+        uint64_t v = row[w] & (~uint64_t{0} >> (63 - (c & 63)));
+        while (!v) {
+          if (--w < c0 >> 6) return;
+          v = row[w];
+        }
+        c = w * 64 + 63 - std::countl_zero(v);
+        if (c < c0) return;
+        fn(c);
+      }
+    }
+  }
+
+ private:
+  size_t word(int64_t a, int64_t b, int64_t c) const {
+    return static_cast<size_t>((a * n1_ + b) * words_ + (c >> 6));
+  }
+  const std::vector<uint64_t>* of(int32_t part) const {
+    if (!words_) return nullptr;
+    return part == kPlatePart ? &plate_ : part == kTilePart ? &tile_ : nullptr;
+  }
+  int64_t n1_ = 0, words_ = 0;  // rows per index-0 slice, words per row
+  std::vector<uint64_t> plate_, tile_;
+};
+
 struct OrientGrid : Grid3<PointT> {
   int number = 0;  // grid number 1..6, the "vs" of every cell
+  OpenIndex open;
+
+  void allocate(int64_t a, int64_t b, int64_t c, const PointT& init = PointT());
+  void release() {
+    open.drop();
+    Grid3<PointT>::release();
+  }
+  // Cell (a, b, c) took occupant p.
+  void noteOccupant(int64_t a, int64_t b, int64_t c, int32_t p) { open.note(a, b, c, p); }
 };
+
+// Calls fn(mx, mz) for every cell of layer my, mx from x0 to x1 and, within
+// each, mz from z0 to z1 (both downward unless `up`), that may hold an open
+// placeholder of `part`: through the grid's index when it is built, else
+// every cell. fn tests each cell itself.
+template <class F>
+void visitOpenCandidates(const OrientGrid& grid, int32_t part, int64_t my, int64_t x0, int64_t x1, int64_t z0,
+                         int64_t z1, bool up, F&& fn) {
+  if (!grid.open.built()) {
+    if (up) {
+      for (int64_t mx = x0; mx <= x1; ++mx)
+        for (int64_t mz = z0; mz <= z1; ++mz) fn(mx, mz);
+    } else {
+      for (int64_t mx = x1; mx >= x0; --mx)
+        for (int64_t mz = z1; mz >= z0; --mz) fn(mx, mz);
+    }
+    return;
+  }
+  if (up) {
+    for (int64_t mx = x0; mx <= x1; ++mx) grid.open.visitRow(part, mx, my, z0, z1, true, [&](int64_t mz) { fn(mx, mz); });
+  } else {
+    for (int64_t mx = x1; mx >= x0; --mx) grid.open.visitRow(part, mx, my, z0, z1, false, [&](int64_t mz) { fn(mx, mz); });
+  }
+}
 
 inline bool checkNegativeIndices(int64_t a, int64_t b, int64_t c) { return a >= 0 && b >= 0 && c >= 0; }
 template <class T>
@@ -422,6 +533,18 @@ struct LsObjectDataT {
   int64_t rr = 0;                                         // rotation lock
 };
 
+// The rounded stud and plate values of one model point, from which its cell
+// in each of the six grids follows (cornerCellOf in voxel/analysis.h). The
+// plate values px, py, pz are those of the sideways and downward grids; the
+// upward grid rounds its plate axis as outside landscape mode, py5. Values
+// beyond +-2^30 are held at that bound: no grid reaches it, and a held value
+// lands outside every grid as the true one does.
+struct CornerRounding {
+  int32_t sx = 0, sy = 0, sz = 0;
+  int32_t px = 0, py = 0, pz = 0;
+  int32_t py5 = 0;
+};
+
 // ---- the run context --------------------------------------------------------------
 
 struct RunContext {
@@ -603,6 +726,10 @@ struct RunContext {
   // pointList: entry g - 1 is grid g; empty until the first SNOT pass is done.
   OrientGrid& pointList(int g) { return point[static_cast<size_t>(g - 1)]; }
 };
+
+// The first open placeholder of a grid whose index is built that the index
+// lacks, described; empty when there is none.
+std::string firstUnindexedPlaceholder(const RunContext& ctx);
 
 // Calls fn(x, y, z, voxel) on every voxel of the odd sweep of pointv: odd
 // indices below the model extents, x outermost, then y, then z.

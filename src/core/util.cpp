@@ -87,7 +87,9 @@ std::string fmtFixed(double v, int decimals) {
 }
 
 int64_t intRound(double x) {
-  double m = std::fmod(x, 1.0);
+  // x - trunc(x) is fmod(x, 1) exactly (the difference is representable),
+  // without the division loop.
+  double m = x - std::trunc(x);
   if (m < 0.5) return static_cast<int64_t>(x - m);
   return static_cast<int64_t>(x + 1 - m);
 }

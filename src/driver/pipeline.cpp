@@ -214,10 +214,22 @@ void runMeshPath(RunContext& ctx) {
   say(ctx, "Postprocessing coloration\n");
 }
 
+// The test build stops at the first stage after which an open placeholder
+// is missing from its grid's index: the sweeps would step over it, and the
+// model would only show it as a part that should have been merged.
+void checkOpenIndex([[maybe_unused]] const RunContext& ctx, [[maybe_unused]] const char* stage) {
+#ifndef NDEBUG
+  const std::string missing = firstUnindexedPlaceholder(ctx);
+  if (missing.empty()) return;
+  *ctx.err << "internal check failed after " << stage << ": " << missing << std::endl;
+  std::abort();
+#endif
+}
+
 // One merge pass: for each part of the placement order that passes `want`,
 // every grid of the grid sequence.
 template <class Want, class Place>
-void mergePass(RunContext& ctx, Want want, Place place) {
+void mergePass(RunContext& ctx, const char* stage, Want want, Place place) {
   const Settings& s = ctx.settings;
   const std::vector<int> seq = gridSequence(s.doSNOT, s.doUpsideDown);
   for (int64_t p : ctx.cat.mi) {
@@ -225,6 +237,7 @@ void mergePass(RunContext& ctx, Want want, Place place) {
     if (it == ctx.cat.md.end() || it->second.a != 1 || !want(it->second)) continue;
     for (int idx : seq) place(p, it->second, ctx.pointList(idx + 1));
   }
+  checkOpenIndex(ctx, stage);
 }
 
 void snotPass(RunContext& ctx, bool firstPass, const char* label) {
@@ -245,10 +258,15 @@ void snotPass(RunContext& ctx, bool firstPass, const char* label) {
       replaceSNOT(ctx, p, ctx.grid(g), rd[static_cast<size_t>(g - 1)], firstPass);
     }
   }
+  checkOpenIndex(ctx, firstPass ? "the first SNOT pass" : "the second SNOT pass");
 }
 
 void runMergePasses(RunContext& ctx) {
   Settings& s = ctx.settings;
+  // From here on every stage that opens or covers a placeholder keeps the
+  // index current, and the sweeps visit only what it holds.
+  for (OrientGrid& g : ctx.point)
+    if (!g.empty()) g.open.build(g);
   if (s.doSNOT) snotPass(ctx, true, "M1");
   // M2: empty the grids not in use, then pointList exists.
   if (s.doSNOT && !s.doUpsideDown) ctx.grid(6).release();
@@ -257,7 +275,7 @@ void runMergePasses(RunContext& ctx) {
   ctx.pointListBuilt = true;
   trace(ctx, "pointList");
   if (s.tileSurface) {
-    mergePass(ctx, [](const Part& p) { return p.t == "c slope"; },
+    mergePass(ctx, "the first slope pass", [](const Part& p) { return p.t == "c slope"; },
               [&](int64_t p, Part&, OrientGrid& g) {
                 trace(ctx, "M3 replaceSlope " + std::to_string(g.number));
                 replaceSlope(ctx, p, g, true);
@@ -266,8 +284,10 @@ void runMergePasses(RunContext& ctx) {
       trace(ctx, "tileOver " + std::to_string(g));
       tileOver(ctx, ctx.grid(g));
     }
+    checkOpenIndex(ctx, "the surface tiling");
   }
-  mergePass(ctx, [](const Part& p) { return isType(p, {"w plate", "slope", "i slope", "w slope", "c slope"}); },
+  mergePass(ctx, "the slope pass",
+            [](const Part& p) { return isType(p, {"w plate", "slope", "i slope", "w slope", "c slope"}); },
             [&](int64_t p, Part&, OrientGrid& g) {
               trace(ctx, "M4 replaceSlope " + std::to_string(g.number));
               replaceSlope(ctx, p, g, true);
@@ -276,14 +296,15 @@ void runMergePasses(RunContext& ctx) {
   if (s.landscape) {
     trace(ctx, "lsTileSurface");
     lsTileSurface(ctx, ctx.grid(5));
+    checkOpenIndex(ctx, "the landscape tiles");
   }
-  mergePass(ctx, [](const Part& p) { return p.t == "tile"; },
+  mergePass(ctx, "the tile pass", [](const Part& p) { return p.t == "tile"; },
             [&](int64_t p, Part&, OrientGrid& g) {
               trace(ctx, "M7 replaceT " + std::to_string(g.number));
               replaceT(ctx, p, g, true);
             });
   const bool landscape = s.landscape;
-  mergePass(ctx,
+  mergePass(ctx, "the brick and plate pass",
             [&](const Part& p) {
               return isType(p, {"brick", "plate", "s brick", "c plate"}) || (p.t == "c brick" && !landscape);
             },
@@ -448,14 +469,17 @@ void runPipeline(RunContext& ctx) {
   if (s.landscape) {
     runLandscapeFinish(ctx);
     checkCells(ctx, "the landscape finish");
+    checkOpenIndex(ctx, "the landscape finish");
   }
   if (s.connectivity) {
     runConnectivity(ctx);
     checkCells(ctx, "the connectivity stage");
+    checkOpenIndex(ctx, "the connectivity stage");
   }
   if (s.cullVoid) {
     runCull(ctx);
     checkCells(ctx, "the cull");
+    checkOpenIndex(ctx, "the cull");
   }
   if (s.landscape) {
     trace(ctx, "lsRecolorInterior");
@@ -463,6 +487,7 @@ void runPipeline(RunContext& ctx) {
     trace(ctx, "lsRestructureUnderstructure");
     lsRestructureUnderstructure(ctx);
     checkCells(ctx, "the understructure");
+    checkOpenIndex(ctx, "the understructure");
   }
   if (s.brickMode) {
     for (int64_t p : ctx.cat.mi) {
@@ -472,6 +497,7 @@ void runPipeline(RunContext& ctx) {
       replaceN(ctx, p, ctx.grid(5), false, false);
     }
     checkCells(ctx, "the last brick pass");
+    checkOpenIndex(ctx, "the last brick pass");
   }
 }
 

@@ -88,6 +88,7 @@ void lsSkin(RunContext& ctx, OrientGrid& grid) {
         above.s = 1;
         above.p = id.p;
         above.i = id.i;
+        grid.noteOccupant(x, y + 1, z, id.p);
         rec.locArr.push_back(PartInstance{0, 0, 0, 0, false, true});
         rec.ids.push_back(id);
         rec.ct += 1;

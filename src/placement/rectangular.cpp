@@ -165,13 +165,9 @@ void sweep(RunContext& ctx, int64_t part, Part& rec, OrientGrid& grid, int64_t l
   };
   for (int64_t my = 0; my < layerEnd; my += step) {
     const bool forward = (my % 2 == 1) != flip;
-    if (forward) {
-      for (int64_t mx = 0; mx <= lastX; ++mx)
-        for (int64_t mz = 0; mz <= lastZ; ++mz) at(mx, my, mz, true);
-    } else {
-      for (int64_t mx = lastX; mx >= 1; --mx)
-        for (int64_t mz = lastZ; mz >= 1; --mz) at(mx, my, mz, false);
-    }
+    const int64_t first = forward ? 0 : 1;
+    visitOpenCandidates(grid, kPlate, my, first, lastX, first, lastZ, forward,
+                        [&](int64_t mx, int64_t mz) { at(mx, my, mz, forward); });
   }
 }
 
@@ -203,6 +199,7 @@ void updatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_t
         if (c.p == kPlate) retirePlaceholder(ctx.cat, c);
         c.p = id.p;
         c.i = id.i;
+        grid.noteOccupant(mx + i, my + h, mz + j, id.p);
       }
 }
 

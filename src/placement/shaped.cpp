@@ -167,20 +167,19 @@ void scan(RunContext& ctx, int64_t part, OrientGrid& grid, bool print, Family fa
   const int64_t endX = grid.n0 - kTo, endZ = grid.n2 - kTo;
   const bool draws = family == Family::Slope && s.landscape;
   for (int64_t my = 0; my < endY; my += step)
-    for (int64_t mx = 0; mx < endX; ++mx)
-      for (int64_t mz = 0; mz < endZ; ++mz) {
-        const PointT& c = grid.at(mx, my, mz);
-        if (!openPlaceholder(c, candidate)) continue;
-        std::array<bool, 4> turns = fit.test(mx, my, mz);
-        if (draws) {
-          auto it = ctx.pDisruptDict.find(materialName(ctx, c.lsm));
-          const double p = it == ctx.pDisruptDict.end() ? 0.0 : it->second;
-          for (bool& t : turns)
-            if (ctx.rng.unit() < p) t = false;
-        }
-        const int q = firstTurn(turns, family);
-        if (q >= 0) placeShaped(ctx, part, rec, grid, mx, my, mz, q, rd[static_cast<size_t>(g - 1)][static_cast<size_t>(q + 1)]);
+    visitOpenCandidates(grid, candidate, my, 0, endX - 1, 0, endZ - 1, true, [&](int64_t mx, int64_t mz) {
+      const PointT& c = grid.at(mx, my, mz);
+      if (!openPlaceholder(c, candidate)) return;
+      std::array<bool, 4> turns = fit.test(mx, my, mz);
+      if (draws) {
+        auto it = ctx.pDisruptDict.find(materialName(ctx, c.lsm));
+        const double p = it == ctx.pDisruptDict.end() ? 0.0 : it->second;
+        for (bool& t : turns)
+          if (ctx.rng.unit() < p) t = false;
       }
+      const int q = firstTurn(turns, family);
+      if (q >= 0) placeShaped(ctx, part, rec, grid, mx, my, mz, q, rd[static_cast<size_t>(g - 1)][static_cast<size_t>(q + 1)]);
+    });
   if (print && lastGridOfPass(s, g)) reportPlaced(ctx, part);
 }
 
@@ -228,6 +227,7 @@ PiID supdatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_
     retirePlaceholder(ctx.cat, c);
     c.p = id.p;
     c.i = id.i;
+    grid.noteOccupant(mx + d.dx, my + d.dy, mz + d.dz, id.p);
   }
   Grid3<uint8_t>* studs = nullptr;
   if (ctx.settings.landscape) {
@@ -246,6 +246,7 @@ PiID supdatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_
     c.s = 5;
     c.p = id.p;
     c.i = id.i;
+    grid.noteOccupant(x, y, z, id.p);
     if (studs && checkValidIndex(*studs, x, y, z)) studs->at(x, y, z) = 0;
   }
   return id;

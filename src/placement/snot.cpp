@@ -112,16 +112,15 @@ void replaceSNOT(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRo
   const bool folded = firstPass || s.tileSurface;
   const int64_t endY = grid.n1 - kTo, endX = grid.n0 - kTo, endZ = grid.n2 - kTo;
   for (int64_t my = 0; my < endY; ++my)
-    for (int64_t mx = 0; mx < endX; ++mx)
-      for (int64_t mz = 0; mz < endZ; ++mz) {
-        if (!openPlaceholder(grid.at(mx, my, mz), kPlate)) continue;
-        const std::array<bool, 4> fit = snotFit(ctx, rec, mx, my, mz, grid, part, folded);
-        for (int q = 0; q < 4; ++q)
-          if (fit[static_cast<size_t>(q)]) {
-            placeShaped(ctx, part, rec, grid, mx, my, mz, q, row[static_cast<size_t>(q + 1)]);
-            break;
-          }
-      }
+    visitOpenCandidates(grid, kPlate, my, 0, endX - 1, 0, endZ - 1, true, [&](int64_t mx, int64_t mz) {
+      if (!openPlaceholder(grid.at(mx, my, mz), kPlate)) return;
+      const std::array<bool, 4> fit = snotFit(ctx, rec, mx, my, mz, grid, part, folded);
+      for (int q = 0; q < 4; ++q)
+        if (fit[static_cast<size_t>(q)]) {
+          placeShaped(ctx, part, rec, grid, mx, my, mz, q, row[static_cast<size_t>(q + 1)]);
+          break;
+        }
+    });
   // The report is the front end's part list: every part with instances is
   // reported once, after its last grid of the second pass, surface tiling
   // or not.
@@ -221,29 +220,29 @@ void replaceSB(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow&
   Part& rec = partRecord(ctx.cat, part);
   const int64_t endY = grid.n1 - kTo, endX = grid.n0 - kTo, endZ = grid.n2 - kTo;
   for (int64_t my = 0; my < endY; ++my)
-    for (int64_t mx = 0; mx < endX; ++mx)
-      for (int64_t mz = 0; mz < endZ; ++mz) {
-        if (!openPlaceholder(grid.at(mx, my, mz), kTile)) continue;
-        const std::array<bool, 4> fit = sbfree(ctx, mx, my, mz, grid, part);
-        int q = 0;
-        while (q < 4 && !fit[static_cast<size_t>(q)]) ++q;
-        if (q == 4) continue;
-        OrientGrid& t = ctx.grid(faceDirection(5, q, 0));
-        const Flange f = flangeCells(ctx, grid, t, mx, my, mz);
-        placeShaped(ctx, part, rec, grid, mx, my, mz, q, row[static_cast<size_t>(q + 1)]);
-        // The flange stands in two cells of the sideways grid: they name the
-        // bracket, and whatever placeholder they held is no longer written.
-        const PiID& id = rec.ids.back();
-        for (const std::array<int64_t, 3>& at : {f.a, f.b}) {
-          if (!inGrid(t, at[0], at[1], at[2])) continue;
-          PointT& c = t.at(at[0], at[1], at[2]);
-          retirePlaceholder(ctx.cat, c);
-          // An empty B is filled now, so no later part claims it as air.
-          if (c.s == 0) c.s = 1;
-          c.p = id.p;
-          c.i = id.i;
-        }
+    visitOpenCandidates(grid, kTile, my, 0, endX - 1, 0, endZ - 1, true, [&](int64_t mx, int64_t mz) {
+      if (!openPlaceholder(grid.at(mx, my, mz), kTile)) return;
+      const std::array<bool, 4> fit = sbfree(ctx, mx, my, mz, grid, part);
+      int q = 0;
+      while (q < 4 && !fit[static_cast<size_t>(q)]) ++q;
+      if (q == 4) return;
+      OrientGrid& t = ctx.grid(faceDirection(5, q, 0));
+      const Flange f = flangeCells(ctx, grid, t, mx, my, mz);
+      placeShaped(ctx, part, rec, grid, mx, my, mz, q, row[static_cast<size_t>(q + 1)]);
+      // The flange stands in two cells of the sideways grid: they name the
+      // bracket, and whatever placeholder they held is no longer written.
+      const PiID& id = rec.ids.back();
+      for (const std::array<int64_t, 3>& at : {f.a, f.b}) {
+        if (!inGrid(t, at[0], at[1], at[2])) continue;
+        PointT& c = t.at(at[0], at[1], at[2]);
+        retirePlaceholder(ctx.cat, c);
+        // An empty B is filled now, so no later part claims it as air.
+        if (c.s == 0) c.s = 1;
+        c.p = id.p;
+        c.i = id.i;
+        t.noteOccupant(at[0], at[1], at[2], id.p);
       }
+    });
   // Without upside-down building the line follows each call; with it, the
   // second call (the upright grid is this placer's only grid).
   if (rec.ct > 0 && (!ctx.settings.doUpsideDown || !firstPass)) reportPlaced(ctx, part);

@@ -12,29 +12,50 @@ namespace {
 
 const char* const kDirectionWords[6] = {"forward", "left", "backward", "right", "upward", "downward"};
 
+int32_t held(int64_t v) {
+  constexpr int64_t kBound = int64_t{1} << 30;
+  return static_cast<int32_t>(v < -kBound ? -kBound : v > kBound ? kBound : v);
+}
+
 }  // namespace
 
-std::array<int64_t, 3> cornerCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
-                                  double z) {
+CornerRounding roundCorner(const RunContext& ctx, double x, double y, double z) {
   const double u = ctx.univScale;
   const double X = (x + ctx.studOffsetI) * u, Y = (y + ctx.studOffsetJ) * u, Z = (z + ctx.studOffsetK) * u;
-  const double a = (ctx.settings.landscape && g != 5) ? 0.0 : 0.5;
   // A corner on a cell border (within the snap) goes to the cell above it.
   auto stud = [](double S) { return intRound(snapBorder(S, kBorderSnap) - 0.5); };
-  auto plate = [a](double S) {
+  auto plate = [](double S, double a) {
     const double P = S * 2.5, r = std::round(P);
     return std::abs(P - r) <= 2.5 * kBorderSnap ? intRound(r - 1 + a) : intRound((S - 0.4) * 2.5 + a);
   };
-  const int64_t sx = stud(X), sy = stud(Y), sz = stud(Z);
-  const int64_t px = plate(X), py = plate(Y), pz = plate(Z);
+  // Landscape mode rounds the plate axes of every grid but the upward one
+  // half a plate lower.
+  const double a = ctx.settings.landscape ? 0.0 : 0.5;
+  CornerRounding r;
+  r.sx = held(stud(X));
+  r.sy = held(stud(Y));
+  r.sz = held(stud(Z));
+  r.px = held(plate(X, a));
+  r.py = held(plate(Y, a));
+  r.pz = held(plate(Z, a));
+  r.py5 = ctx.settings.landscape ? held(plate(Y, 0.5)) : r.py;
+  return r;
+}
+
+std::array<int64_t, 3> cornerCellOf(const CornerRounding& r, int g, int64_t L0, int64_t L1) {
   switch (g) {
-    case 1: return {L0 - kTo - 1 - sx, pz, sy};
-    case 2: return {L0 - kTo - sz, L1 - kTo - 1 - px, sy};
-    case 3: return {sx, L1 - kTo - 1 - pz, sy};
-    case 4: return {sz, px, sy};
-    case 5: return {sx, py, sz};
-    default: return {L0 - kTo - sx, L1 - kTo - 1 - py, sz};
+    case 1: return {L0 - kTo - 1 - r.sx, r.pz, r.sy};
+    case 2: return {L0 - kTo - r.sz, L1 - kTo - 1 - r.px, r.sy};
+    case 3: return {r.sx, L1 - kTo - 1 - r.pz, r.sy};
+    case 4: return {r.sz, r.px, r.sy};
+    case 5: return {r.sx, r.py5, r.sz};
+    default: return {L0 - kTo - r.sx, L1 - kTo - 1 - r.py, r.sz};
   }
+}
+
+std::array<int64_t, 3> cornerCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
+                                  double z) {
+  return cornerCellOf(roundCorner(ctx, x, y, z), g, L0, L1);
 }
 
 void edgeGenS(RunContext& ctx, OrientGrid& grid) {

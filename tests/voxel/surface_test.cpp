@@ -2,11 +2,15 @@
 // the colour of a plated cell, the console lines and the placeholder records.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "catalogue/catalogue.h"
 #include "driver/driver.h"
 #include "import/import.h"
 #include "voxel/analysis.h"
 #include "voxel/voxel.h"
+#include "closed_meshes.h"
 #include "voxel_fixtures.h"
 
 namespace {
@@ -269,6 +273,74 @@ TEST(SurfacePlating, SidewaysGrids) {
   EXPECT_EQ(p.cell(2, cell[0], cell[1], cell[2]).p, 3070);
   for (int g : {1, 3, 4, 5}) EXPECT_EQ(p.plated(g), 0) << g;
   EXPECT_EQ(p.ctx.cat.md.at(3070).ids.at(0).orient, 2);
+}
+
+// The cell rule as each grid once worked it out on its own, every value
+// rounded through fmod: the one rounding per corner must give the same
+// cells in all six grids.
+int64_t fmodRound(double x) {
+  const double m = std::fmod(x, 1.0);
+  return m < 0.5 ? static_cast<int64_t>(x - m) : static_cast<int64_t>(x + 1 - m);
+}
+std::array<int64_t, 3> perGridCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
+                                   double z) {
+  const double u = ctx.univScale;
+  const double X = (x + ctx.studOffsetI) * u, Y = (y + ctx.studOffsetJ) * u, Z = (z + ctx.studOffsetK) * u;
+  const double a = (ctx.settings.landscape && g != 5) ? 0.0 : 0.5;
+  auto stud = [](double S) { return fmodRound(snapBorder(S, kBorderSnap) - 0.5); };
+  auto plate = [a](double S) {
+    const double P = S * 2.5, r = std::round(P);
+    return std::abs(P - r) <= 2.5 * kBorderSnap ? fmodRound(r - 1 + a) : fmodRound((S - 0.4) * 2.5 + a);
+  };
+  const int64_t sx = stud(X), sy = stud(Y), sz = stud(Z), px = plate(X), py = plate(Y), pz = plate(Z);
+  switch (g) {
+    case 1: return {L0 - kTo - 1 - sx, pz, sy};
+    case 2: return {L0 - kTo - sz, L1 - kTo - 1 - px, sy};
+    case 3: return {sx, L1 - kTo - 1 - pz, sy};
+    case 4: return {sz, px, sy};
+    case 5: return {sx, py, sz};
+    default: return {L0 - kTo - sx, L1 - kTo - 1 - py, sz};
+  }
+}
+
+TEST(SurfacePlating, OneRoundingPerCornerGivesEveryGridsCell) {
+  auto r = makeRun();
+  RunContext& ctx = r->ctx;
+  // Every corner of the test meshes, and model values on and beside every
+  // stud and plate border and half of a stretch of cells, negative ones too.
+  std::vector<double> values;
+  for (int k = -30; k <= 120; ++k)
+    for (double base : {k * 1.0, k + 0.5, k / 2.5, (k + 0.5) / 2.5, k / 2.5 + 0.4, k + 0.4})
+      for (double e : {0.0, 5e-6, -5e-6, 1e-5, -1e-5, 2e-5, -2e-5, 1e-12, -1e-12})
+        values.push_back(base + e);
+  std::vector<std::array<double, 3>> points;
+  for (double v : values) points.push_back({v, v * 0.5 + 0.25, -v});
+  for (const readback::Mesh& m : {readback::cube(10), readback::sphere(12.5), readback::torus(20, 6)})
+    for (const readback::Vec& v : m.v) points.push_back({v[0], v[1], v[2]});
+  struct Frame {
+    double u, i, j, k;
+  };
+  // A unit frame, the frames the importer gives a scaled model, and offsets
+  // that put the mesh corners on borders.
+  for (const Frame& f : {Frame{1, 0, 0, 0}, Frame{1, 0.5, 0.25, 0.4}, Frame{2.5, 1, 1, 1},
+                         Frame{0.37, 13.2, 7.1, 13.2}, Frame{4.8, 0.1, 0.2, 0.3}})
+    for (bool landscape : {false, true}) {
+      ctx.univScale = f.u;
+      ctx.studOffsetI = f.i;
+      ctx.studOffsetJ = f.j;
+      ctx.studOffsetK = f.k;
+      ctx.settings.landscape = landscape;
+      for (const auto& p : points) {
+        const CornerRounding once = roundCorner(ctx, p[0], p[1], p[2]);
+        for (int g = 1; g <= 6; ++g) {
+          const auto want = perGridCell(ctx, g, 300, 700, p[0], p[1], p[2]);
+          ASSERT_EQ(cornerCellOf(once, g, 300, 700), want)
+              << "grid " << g << " at " << p[0] << ", " << p[1] << ", " << p[2] << " scale " << f.u
+              << (landscape ? " landscape" : "");
+          ASSERT_EQ(cornerCell(ctx, g, 300, 700, p[0], p[1], p[2]), want) << g;
+        }
+      }
+    }
 }
 
 }  // namespace
