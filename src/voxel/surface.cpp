@@ -12,6 +12,20 @@ namespace {
 
 const char* const kDirectionWords[6] = {"forward", "left", "backward", "right", "upward", "downward"};
 
+// In landscape mode without sideways building the voxels above the terrain
+// keep no stud direction, and a corner's plate is rounded up to one plate
+// higher than the voxel marking rounded it: a corner of the terrain's top can
+// land in the bottom plate of the empty voxel above its own. It is plated
+// all the same; left out, its column would stay empty, since the fills only
+// grow down from plated cells.
+bool risenTerrainCorner(const RunContext& ctx, int g, int32_t link) {
+  if (!ctx.settings.landscape || ctx.settings.doSNOT || g != 5) return false;
+  const Grid3<PointvT>& pv = ctx.pointv;
+  if (pv.data[static_cast<size_t>(link)].orient != 0) return false;
+  const std::array<int64_t, 3> at = linkedVoxel(pv, link);
+  return at[1] >= 3 && pv.at(at[0], at[1] - 2, at[2]).s == 1;
+}
+
 }  // namespace
 
 std::array<int64_t, 3> cornerCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
@@ -64,7 +78,7 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
         if (!checkValidIndex(grid, c[0], c[1], c[2])) continue;
         PointT& cell = grid.at(c[0], c[1], c[2]);
         if (cell.s != 0) continue;
-        if (cell.v < 0 || stud(cell.v) != g) continue;
+        if (cell.v < 0 || (stud(cell.v) != g && !risenTerrainCorner(ctx, g, cell.v))) continue;
         cell.s = 1;
         int64_t part = 3024;
         if (c[1] + 1 < grid.n1) {
