@@ -7,8 +7,8 @@ namespace qn {
 
 namespace {
 
-// Two independent 64-bit hashes over one stream of words, so that two
-// different states share a fingerprint with odds of about 2^-128.
+// Two 64-bit hashes of differing mixes over one stream of words: two
+// different states sharing both is not to be expected in any run.
 class StateHash {
  public:
   void add(uint64_t w) {
@@ -79,7 +79,8 @@ RepairState repairState(const RunContext& ctx, int64_t nextIteration) {
         auto it = rank.find(c.p);
         ranks = it == rank.end() ? nullptr : &it->second;
       }
-      const int64_t r = ranks && c.i >= 0 && static_cast<size_t>(c.i) < ranks->size() ? (*ranks)[static_cast<size_t>(c.i)] : -1;
+      const bool ranked = ranks && c.i >= 0 && static_cast<size_t>(c.i) < ranks->size();
+      const int64_t r = ranked ? (*ranks)[static_cast<size_t>(c.i)] : -1;
       h.add((static_cast<uint64_t>(static_cast<uint32_t>(c.p)) << 32) | static_cast<uint32_t>(r));
       h.add((static_cast<uint64_t>(c.s) << 48) | (static_cast<uint64_t>(static_cast<uint16_t>(c.c)) << 32) |
             (static_cast<uint64_t>(c.lsm) << 16));

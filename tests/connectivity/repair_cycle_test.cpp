@@ -127,7 +127,8 @@ TEST_P(RepairCycleSkip, SameFileAndConsoleAsEveryIteration) {
   std::cout << "[ figures  ] " << iterations << " iterations: " << skipped << " of " << kModels
             << " runs skip part of a cycle\n";
   EXPECT_EQ(differ, 0);
-  // A cycle is seen at the earliest after the third iteration.
+  // The state after the fourth iteration is the first that can repeat an
+  // earlier one, so from six iterations on runs save some.
   if (iterations >= 6) {
     EXPECT_GT(skipped, 20);
   }
