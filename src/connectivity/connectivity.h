@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <compare>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,22 @@ using PriorityCell = std::array<int64_t, 4>;
 // Breaks `inst` and its face neighbours of its own grid into 1 x 1
 // placeholders; returns the refilled cells of `inst`.
 std::vector<PriorityCell> breakPartAdjacents(RunContext& ctx, const PiID& inst);
-// One repair iteration over ctx.disconnected. Returns false when the model
-// came out as it went in (the same placed parts at the same places), so a
-// further iteration would repeat it.
-bool reconnect(RunContext& ctx, int64_t iteration);
+// One repair iteration over ctx.disconnected.
+void reconnect(RunContext& ctx, int64_t iteration);
+
+// Everything the repair iteration `nextIteration` and the stages after the
+// repair read, with each instance named by its rank among the valid
+// instances of its part rather than by its number: the valid instances, the
+// cells of the grids in use, the voxels' cell counts, ctx.disconnected, and
+// the iteration's parity and whether it is one of the first two. Instance
+// numbers only find records, tell instances apart and order a part's
+// instances, and new instances are numbered after all earlier ones, so two
+// equal states continue alike, iteration by iteration.
+struct RepairState {
+  uint64_t a = 0, b = 0;
+  auto operator<=>(const RepairState&) const = default;
+};
+RepairState repairState(const RunContext& ctx, int64_t nextIteration);
 
 // ---- cull ----------------------------------------------------------------------------
 

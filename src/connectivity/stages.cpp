@@ -98,36 +98,6 @@ std::vector<PriorityCell> breakAround(RunContext& ctx, const PiID& inst, const s
   return result;
 }
 
-// What the model looks like as placed parts, whatever their instance
-// numbers: the count and an order-free sum of a hash of each valid
-// instance's part, anchor, turn and grid.
-struct Fingerprint {
-  uint64_t count = 0, sum = 0;
-  bool operator==(const Fingerprint&) const = default;
-};
-
-uint64_t mix(uint64_t h) {
-  h += 0x9e3779b97f4a7c15ULL;
-  h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
-  return h ^ (h >> 31);
-}
-
-Fingerprint fingerprint(const Catalogue& cat) {
-  Fingerprint f;
-  for (const auto& [p, rec] : cat.md)
-    for (size_t i = 0; i < rec.ids.size() && i < rec.locArr.size(); ++i) {
-      if (!rec.locArr[i].v) continue;
-      const PiID& id = rec.ids[i];
-      uint64_t h = mix(static_cast<uint64_t>(p));
-      for (int64_t v : {int64_t{id.x}, int64_t{id.y}, int64_t{id.z}, int64_t{id.q}, int64_t{id.orient}})
-        h = mix(h ^ static_cast<uint64_t>(v));
-      f.count += 1;
-      f.sum += h;
-    }
-  return f;
-}
-
 }  // namespace
 
 std::vector<PriorityCell> breakPartAdjacents(RunContext& ctx, const PiID& inst) {
@@ -136,10 +106,9 @@ std::vector<PriorityCell> breakPartAdjacents(RunContext& ctx, const PiID& inst) 
   return breakAround(ctx, inst, skip);
 }
 
-bool reconnect(RunContext& ctx, int64_t iteration) {
+void reconnect(RunContext& ctx, int64_t iteration) {
   const Settings& s = ctx.settings;
   Catalogue& cat = ctx.cat;
-  const Fingerprint before = fingerprint(cat);
   const bool flip = iteration % 2 != 0;
   std::unordered_set<uint64_t> skip;
   for (const PiID& d : ctx.disconnected) skip.insert(instanceKey(d.p, d.i));
@@ -207,7 +176,6 @@ bool reconnect(RunContext& ctx, int64_t iteration) {
         replaceT(ctx, p, grid, false);
     }
   }
-  return !(fingerprint(cat) == before);
 }
 
 int64_t cull(RunContext& ctx) {

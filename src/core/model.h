@@ -568,6 +568,9 @@ struct RunContext {
   // fuzz targets set small ones.
   double memoryLimit = physicalMemoryBytes();
   double pictureBudget = kPictureBudgetPixels;
+  // Whether the connectivity repair may skip the iterations of a cycle it
+  // has fallen into. Tests turn it off to run every iteration.
+  bool repairCycleSkip = true;
 
   Clock::time_point startTime = Clock::now();
   Clock::time_point printRefreshClock = startTime;

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "catalogue/catalogue.h"
@@ -363,17 +364,34 @@ void runConnectivity(RunContext& ctx) {
   const int64_t d0 = static_cast<int64_t>(ctx.disconnected.size());
   if (s.connectivityIterations > 0 && d0 > 0) {
     say(ctx, "\nImproving connectivity\n");
-    for (int64_t i = 0; i < s.connectivityIterations; ++i) {
+    const int64_t n = s.connectivityIterations;
+    // One iteration; returns how many instances it left disconnected.
+    auto iteration = [&](int64_t i, bool print) {
       trace(ctx, "reconnect");
-      // Outside landscape mode the repair draws nothing, so an iteration
-      // that left the model as it was would be repeated by every later one:
-      // stop, and print the report the last allowed iteration would print.
-      const bool changed = reconnect(ctx, i);
+      reconnect(ctx, i);
       trace(ctx, "processConnectivity");
       processConnectivity(ctx);
       trace(ctx, "analyzeConnectivity");
-      const int64_t r = analyzeConnectivity(ctx, i == s.connectivityIterations - 1 || !changed);
-      if (r == 0 || !changed) break;
+      return analyzeConnectivity(ctx, print);
+    };
+    // The iteration after which each state was first seen. The repair draws
+    // nothing, so once a state comes back the iterations between repeat for
+    // ever: only the part of that cycle the last iteration falls in is run.
+    std::map<RepairState, int64_t> seen;
+    for (int64_t i = 0; i < n; ++i) {
+      if (iteration(i, i == n - 1) == 0) break;
+      if (i == n - 1 || !ctx.repairCycleSkip) continue;
+      const auto [first, fresh] = seen.emplace(repairState(ctx, i + 1), i);
+      if (fresh) continue;
+      const int64_t left = (n - 1 - i) % (i - first->second);
+      for (int64_t k = 1; k <= left; ++k) iteration(i + k, k == left);
+      // The state the last iteration would leave is the one at hand: its
+      // report.
+      if (left == 0) {
+        trace(ctx, "analyzeConnectivity");
+        analyzeConnectivity(ctx, true);
+      }
+      break;
     }
     const int64_t d = static_cast<int64_t>(ctx.disconnected.size());
     if (d < d0) sayBare(ctx, vf("Improved connectivity by %v%%\n", 100 - (d * 100) / d0));

@@ -17,6 +17,20 @@ int32_t held(int64_t v) {
   return static_cast<int32_t>(v < -kBound ? -kBound : v > kBound ? kBound : v);
 }
 
+// In landscape mode without sideways building the voxels above the terrain
+// keep no stud direction, and a corner's plate is rounded up to one plate
+// higher than the voxel marking rounded it: a corner of the terrain's top can
+// land in the bottom plate of the empty voxel above its own. It is plated
+// all the same; left out, its column would stay empty, since the fills only
+// grow down from plated cells.
+bool risenTerrainCorner(const RunContext& ctx, int g, int32_t link) {
+  if (!ctx.settings.landscape || ctx.settings.doSNOT || g != 5) return false;
+  const Grid3<PointvT>& pv = ctx.pointv;
+  if (pv.data[static_cast<size_t>(link)].orient != 0) return false;
+  const std::array<int64_t, 3> at = linkedVoxel(pv, link);
+  return at[1] >= 3 && pv.at(at[0], at[1] - 2, at[2]).s == 1;
+}
+
 }  // namespace
 
 CornerRounding roundCorner(const RunContext& ctx, double x, double y, double z) {
@@ -85,7 +99,7 @@ void edgeGenS(RunContext& ctx, OrientGrid& grid) {
         if (!checkValidIndex(grid, c[0], c[1], c[2])) continue;
         PointT& cell = grid.at(c[0], c[1], c[2]);
         if (cell.s != 0) continue;
-        if (cell.v < 0 || stud(cell.v) != g) continue;
+        if (cell.v < 0 || (stud(cell.v) != g && !risenTerrainCorner(ctx, g, cell.v))) continue;
         cell.s = 1;
         int64_t part = 3024;
         if (c[1] + 1 < grid.n1) {

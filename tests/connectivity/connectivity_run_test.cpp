@@ -633,13 +633,13 @@ TEST_P(RepairHolds, EverySolidCellHeldByOneInstanceAfterEachIteration) {
   ASSERT_GT(d0, 0) << c.name << ": nothing to repair";
   int64_t ran = 0, d = d0;
   for (int64_t i = 0; i < c.iterations; ++i) {
-    const bool changed = reconnect(ctx, i);
+    reconnect(ctx, i);
     ++ran;
     checkHeld(ctx, merged, std::string(c.name) + " after iteration " + std::to_string(i), figures);
     if (HasFailure()) return;
     processConnectivity(ctx);
     d = analyzeConnectivity(ctx, false);
-    if (d == 0 || !changed) break;
+    if (d == 0) break;
   }
   std::cout << "[ figures  ] " << c.name << ": " << ctx.currentParts.size() << " instances, " << d0
             << " disconnected, " << d << " after " << ran << " iterations; " << figures.flange << " flange cells, "

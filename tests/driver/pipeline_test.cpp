@@ -118,10 +118,11 @@ TEST(Pipeline, StageOrderPerMode) {
        {{"filepath", dir.file("cube.obj")}, {"hollow", true}, {"connectivity", true}, {"c_void", true},
         {"c_v_passes", 3}},
        cat({head, catalogue, meshTail({5}, false, false, false),
-            // The repair of 1 x 1 plates changes nothing and stops after one
-            // iteration; a cull pass that removes nothing ends the series.
+            // Both allowed repair iterations run; a cull pass that removes
+            // nothing ends the series.
             {"void", "checkDims", "pointList", "processConnectivity", "analyzeConnectivity", "reconnect",
-             "processConnectivity", "analyzeConnectivity", "cull"}})},
+             "processConnectivity", "analyzeConnectivity", "reconnect", "processConnectivity", "analyzeConnectivity",
+             "cull"}})},
       {"brick", {{"filepath", dir.file("cube.obj")}, {"brick", true}},
        cat({head, {"instantiatePartData", "brickModeInstantiate", "generateBPConnectivityData", "masterRotate"},
             meshTail({5}, false, false, false), {"brickTransform", "checkDims", "pointList"}})},

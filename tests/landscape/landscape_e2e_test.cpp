@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,9 +88,11 @@ struct QnRun {
   bool ok = false;
 };
 
-std::unique_ptr<QnRun> runCase(const Case& c, const std::string& program = QN_BIN_QN) {
+// `settings` is made for the run's own folder.
+template <class Settings>
+std::unique_ptr<QnRun> runIn(Settings settings, const std::string& program = QN_BIN_QN) {
   auto r = std::make_unique<QnRun>();
-  r->result = qntest::runProgram(program, {settingsOf(r->dir, c).dump()});
+  r->result = qntest::runProgram(program, {settings(r->dir).dump()});
   const std::vector<std::string> console = r->result.lines();
   if (r->result.status != 0 || console.size() < 2 || console[console.size() - 2] != "FINISHED") return r;
   const std::string& last = console.back();
@@ -105,6 +108,10 @@ std::unique_ptr<QnRun> runCase(const Case& c, const std::string& program = QN_BI
   }
   r->ok = true;
   return r;
+}
+
+std::unique_ptr<QnRun> runCase(const Case& c, const std::string& program = QN_BIN_QN) {
+  return runIn([&](const qntest::TempDir& dir) { return settingsOf(dir, c); }, program);
 }
 
 // One run per case, shared by every check on it.
@@ -579,5 +586,76 @@ TEST(LandscapeRunShell, HiddenUnderstructureLeftOut) {
   EXPECT_EQ(hidden(shell), 0);
   EXPECT_LT(shell.parts.size(), full.parts.size());
 }
+
+// ---- terrain columns -------------------------------------------------------------------------
+
+// The sample's own terrain and a square one of gentle slopes, at several
+// sizes, with sideways building off and on.
+struct ColumnCase {
+  bool gentle;
+  int base;
+  bool snot;
+};
+
+std::string caseName(const ColumnCase& c) {
+  return std::string(c.gentle ? "Gentle" : "Sample") + std::to_string(c.base) + (c.snot ? "Sideways" : "Upright");
+}
+
+std::vector<ColumnCase> columnCases() {
+  std::vector<ColumnCase> out;
+  for (bool gentle : {false, true})
+    for (int base : {24, 40, 48, 64})
+      for (bool snot : {false, true}) out.push_back({gentle, base, snot});
+  return out;
+}
+
+class LandscapeColumns : public ::testing::TestWithParam<ColumnCase> {};
+
+// Every column of the footprint that lies three or more studs inside the
+// terrain's outline holds a body at some height, the written parts read with
+// their real geometry, the objects left out. The surface's corners are
+// rounded to plates a little higher than its voxels were, so on a gentle
+// slope many of them land in the voxel above the terrain's top.
+TEST_P(LandscapeColumns, NoColumnInsideTheOutlineLeftEmpty) {
+  const ColumnCase c = GetParam();
+  const lstest::Terrain terrain = c.gentle ? lstest::gentleTerrain()
+                                           : lstest::Terrain{qntest::readFile(kSample + "terrain.obj"),
+                                                             qntest::readFile(kSample + "terrain.mtl")};
+  auto settings = [&](const qntest::TempDir& dir) {
+    nlohmann::json j = scratchSample(dir, c.snot, terrain);
+    j["base_size"] = c.base;
+    return j;
+  };
+  const std::unique_ptr<QnRun> run = runIn(settings);
+  ASSERT_RAN(*run);
+  size_t end = 0;
+  ObjectShapes().readRun(run->parts, 0, end);
+  // The columns a body covers the centre of, in studs (20 LDraw units).
+  std::set<std::pair<int64_t, int64_t>> held;
+  for (size_t i = end; i < run->parts.size(); ++i)
+    for (const Box& b : bodyOf(run->parts[i]))
+      for (int64_t x = static_cast<int64_t>(std::floor(b.lo[0] / 20)); 20 * x + 10 < b.hi[0]; ++x)
+        for (int64_t z = static_cast<int64_t>(std::floor(b.lo[2] / 20)); 20 * z + 10 < b.hi[2]; ++z)
+          if (20 * x + 10 > b.lo[0] && 20 * z + 10 > b.lo[2]) held.insert({x, z});
+
+  // The outline in studs: model x runs along OBJ z, model z along OBJ x.
+  qntest::TempDir unused;
+  const Frame f = frameOf(settings(unused));
+  const double depth = c.gentle ? 48 : 32;
+  const double x0 = f.studX(0) + 3, x1 = f.studX(depth) - 3, z0 = f.studZ(0) + 3, z1 = f.studZ(48) - 3;
+  int64_t inside = 0;
+  std::vector<std::string> empty;
+  for (int64_t x = static_cast<int64_t>(std::ceil(x0)); x + 1 <= x1; ++x)
+    for (int64_t z = static_cast<int64_t>(std::ceil(z0)); z + 1 <= z1; ++z) {
+      ++inside;
+      if (!held.contains({x, z})) empty.push_back(std::to_string(x) + "," + std::to_string(z));
+    }
+  std::cout << "[ figures  ] " << caseName(c) << ": " << empty.size() << " of " << inside << " columns empty\n";
+  EXPECT_GT(inside, 100);
+  EXPECT_TRUE(empty.empty()) << empty.size() << " empty columns, first at stud " << empty.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terrains, LandscapeColumns, ::testing::ValuesIn(columnCases()),
+                         [](const ::testing::TestParamInfo<ColumnCase>& i) { return caseName(i.param); });
 
 }  // namespace

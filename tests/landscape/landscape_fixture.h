@@ -104,15 +104,18 @@ inline double terrainHeight(double x, double z) {
 
 inline const char* terrainBand(double x) { return x < 16 ? "Meadow" : (x < 32 ? "Beach" : "Cliff"); }
 
-inline Terrain terrain() {
-  const int W = 48, D = 32;
+// A height field over x in [0, W] and z in [0, D] (OBJ units), one quad per
+// unit split into two triangles, each quad in the material its centre's x
+// names.
+inline Terrain heightField(int W, int D, double (*height)(double, double), const char* (*band)(double),
+                           const char* title) {
   Terrain t;
   std::ostringstream o;
-  o << "# Generated terrain: three bands along x, a hill, a cliff\n";
+  o << "# " << title << "\n";
   o << "mtllib terrain.mtl\n";
   for (int x = 0; x <= W; ++x)
     for (int z = 0; z <= D; ++z) {
-      const double h = terrainHeight(x, z);
+      const double h = height(x, z);
       // Heights to four decimals keep the file small and exact to read.
       const double r = std::round(h * 10000) / 10000;
       o << "v " << x << " " << qn::fmtV(r) << " " << z << "\n";
@@ -121,10 +124,10 @@ inline Terrain terrain() {
   std::string current;
   for (int x = 0; x < W; ++x)
     for (int z = 0; z < D; ++z) {
-      const std::string band = terrainBand(x + 0.5);
-      if (band != current) {
-        o << "usemtl " << band << "\n";
-        current = band;
+      const std::string name = band(x + 0.5);
+      if (name != current) {
+        o << "usemtl " << name << "\n";
+        current = name;
       }
       o << "f " << id(x, z) << " " << id(x + 1, z) << " " << id(x + 1, z + 1) << "\n";
       o << "f " << id(x, z) << " " << id(x + 1, z + 1) << " " << id(x, z + 1) << "\n";
@@ -135,6 +138,21 @@ inline Terrain terrain() {
       "newmtl Beach\nKd 0.9 0.8 0.6\n\n"
       "newmtl Cliff\nKd 0.6 0.6 0.6\n";
   return t;
+}
+
+inline Terrain terrain() {
+  return heightField(48, 32, terrainHeight, terrainBand, "Generated terrain: three bands along x, a hill, a cliff");
+}
+
+// A square terrain of gentle slopes only, 48 x 48 units, in the bands Meadow,
+// Cliff and Beach along x: wide stretches of the surface lie within one
+// plate of the same height.
+inline double gentleHeight(double x, double z) {
+  return 4 + 0.25 * std::sin(x / 8) + 0.2 * std::cos(z / 10) + 0.01 * z;
+}
+inline const char* gentleBand(double x) { return x < 16 ? "Meadow" : (x < 32 ? "Cliff" : "Beach"); }
+inline Terrain gentleTerrain() {
+  return heightField(48, 48, gentleHeight, gentleBand, "Generated terrain: three bands along x, gentle slopes");
 }
 
 }  // namespace lstest

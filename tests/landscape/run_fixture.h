@@ -35,11 +35,10 @@ inline nlohmann::json sampleJson() {
 }
 
 // A copy of the sample in a scratch asset folder, its terrain made by the
-// generator, and the sample's settings pointed at it.
-inline nlohmann::json scratchSample(const qntest::TempDir& dir, bool snot) {
+// generator (or the one given), and the sample's settings pointed at it.
+inline nlohmann::json scratchSample(const qntest::TempDir& dir, bool snot, const lstest::Terrain& t = lstest::terrain()) {
   fs::copy(kSample + "QNL", dir.file("QNL"), fs::copy_options::recursive);
   fs::copy_file(kSample + "qncvd.qec", dir.file("qncvd.qec"));
-  const lstest::Terrain t = lstest::terrain();
   dir.write("terrain.obj", t.obj);
   dir.write("terrain.mtl", t.mtl);
   nlohmann::json j = sampleJson();
