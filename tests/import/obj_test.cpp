@@ -16,13 +16,7 @@ using qn::Vertex;
 // Landscape mode leaves out the tilt, so the coordinates are exact: with the
 // corners of a 100-unit box among the vertices the pre-scale is 2 and a file
 // vertex (x, y, z) lands at (2z, 2y, 2x).
-const char* kBox =
-    "v 0 0 0\n"
-    "v 100 0 0\n"
-    "v 100 100 0\n"
-    "v 0 100 0\n"
-    "v 0 0 100\n"
-    "v 100 100 100\n";
+const char* const kBox = objfaces::kSixVertices;
 
 struct ObjRun {
   Ctx c;
