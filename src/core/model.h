@@ -533,18 +533,6 @@ struct LsObjectDataT {
   int64_t rr = 0;                                         // rotation lock
 };
 
-// The rounded stud and plate values of one model point, from which its cell
-// in each of the six grids follows (cornerCellOf in voxel/analysis.h). The
-// plate values px, py, pz are those of the sideways and downward grids; the
-// upward grid rounds its plate axis as outside landscape mode, py5. Values
-// beyond +-2^30 are held at that bound: no grid reaches it, and a held value
-// lands outside every grid as the true one does.
-struct CornerRounding {
-  int32_t sx = 0, sy = 0, sz = 0;
-  int32_t px = 0, py = 0, pz = 0;
-  int32_t py5 = 0;
-};
-
 // ---- the run context --------------------------------------------------------------
 
 struct RunContext {

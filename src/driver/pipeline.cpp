@@ -215,16 +215,24 @@ void runMeshPath(RunContext& ctx) {
   say(ctx, "Postprocessing coloration\n");
 }
 
-// The test build stops at the first stage after which an open placeholder
-// is missing from its grid's index: the sweeps would step over it, and the
-// model would only show it as a part that should have been merged.
-void checkOpenIndex([[maybe_unused]] const RunContext& ctx, [[maybe_unused]] const char* stage) {
+// The test build stops at the first stage after which `find` names a fault;
+// the release build skips the search.
+template <class Find>
+void internalCheck([[maybe_unused]] const RunContext& ctx, [[maybe_unused]] const char* stage,
+                   [[maybe_unused]] Find find) {
 #ifndef NDEBUG
-  const std::string missing = firstUnindexedPlaceholder(ctx);
-  if (missing.empty()) return;
-  *ctx.err << "internal check failed after " << stage << ": " << missing << std::endl;
+  const std::string fault = find(ctx);
+  if (fault.empty()) return;
+  *ctx.err << "internal check failed after " << stage << ": " << fault << std::endl;
   std::abort();
 #endif
+}
+
+// An open placeholder missing from its grid's index would be stepped over
+// by the sweeps, and the model would only show it as a part that should
+// have been merged.
+void checkOpenIndex(const RunContext& ctx, const char* stage) {
+  internalCheck(ctx, stage, firstUnindexedPlaceholder);
 }
 
 // One merge pass: for each part of the placement order that passes `want`,
@@ -461,16 +469,13 @@ std::vector<int> gridSequence(bool snot, bool upsideDown) {
   return seq;
 }
 
-// The test build stops at the first stage after which a valid instance
-// does not hold every cell it occupies: a repair or cull that lost track of
-// a cell would otherwise show up only as a missing or doubled part line.
-void checkCells([[maybe_unused]] RunContext& ctx, [[maybe_unused]] const char* stage) {
-#ifndef NDEBUG
-  const std::string stray = firstStrayCell(ctx);
-  if (stray.empty()) return;
-  *ctx.err << "internal check failed after " << stage << ": " << stray << std::endl;
-  std::abort();
-#endif
+// After a stage that rewrites cells: every valid instance holds each cell it
+// occupies (a repair or cull that lost track of a cell would otherwise show
+// up only as a missing or doubled part line), and the index holds every open
+// placeholder.
+void checkCells(const RunContext& ctx, const char* stage) {
+  internalCheck(ctx, stage, firstStrayCell);
+  checkOpenIndex(ctx, stage);
 }
 
 void runPipeline(RunContext& ctx) {
@@ -487,17 +492,14 @@ void runPipeline(RunContext& ctx) {
   if (s.landscape) {
     runLandscapeFinish(ctx);
     checkCells(ctx, "the landscape finish");
-    checkOpenIndex(ctx, "the landscape finish");
   }
   if (s.connectivity) {
     runConnectivity(ctx);
     checkCells(ctx, "the connectivity stage");
-    checkOpenIndex(ctx, "the connectivity stage");
   }
   if (s.cullVoid) {
     runCull(ctx);
     checkCells(ctx, "the cull");
-    checkOpenIndex(ctx, "the cull");
   }
   if (s.landscape) {
     trace(ctx, "lsRecolorInterior");
@@ -505,7 +507,6 @@ void runPipeline(RunContext& ctx) {
     trace(ctx, "lsRestructureUnderstructure");
     lsRestructureUnderstructure(ctx);
     checkCells(ctx, "the understructure");
-    checkOpenIndex(ctx, "the understructure");
   }
   if (s.brickMode) {
     for (int64_t p : ctx.cat.mi) {
@@ -515,7 +516,6 @@ void runPipeline(RunContext& ctx) {
       replaceN(ctx, p, ctx.grid(5), false, false);
     }
     checkCells(ctx, "the last brick pass");
-    checkOpenIndex(ctx, "the last brick pass");
   }
 }
 

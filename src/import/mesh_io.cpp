@@ -19,6 +19,4 @@ std::string readWholeFile(RunContext& ctx, const std::string& path) {
   return data;
 }
 
-bool parseInteger(std::string_view field, int64_t& value) { return integerField(field, value); }
-
 }  // namespace qn::meshio

@@ -33,10 +33,6 @@ void forEachLine(RunContext& ctx, const std::string& path, F fn) {
   if (in.bad()) fileFatal(ctx, path, "read error");
 }
 
-// A decimal integer filling the whole field (an optional sign); false when
-// the field is no integer.
-bool parseInteger(std::string_view field, int64_t& value);
-
 inline bool startsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }

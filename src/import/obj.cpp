@@ -153,7 +153,7 @@ class StructureReader {
       if (pieces.size() > 1 && !pieces[1].empty()) {
         c.hasTexture = true;
         // A texture number that is no number names no entry.
-        if (!meshio::parseInteger(pieces[1], c.texture)) c.texture = 0;
+        if (!integerField(pieces[1], c.texture)) c.texture = 0;
       }
     }
     std::vector<TextureCoordinate> ts(cs.size());

@@ -57,9 +57,5 @@ void colourPlated(RunContext& ctx, PointT& cell, const std::string& m, const Tex
 // Indices may lie outside the grid; the caller tests them.
 std::array<int64_t, 3> cornerCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
                                   double z);
-// The same in two steps: the point's rounding, which serves all six grids,
-// and its cell in grid g.
-CornerRounding roundCorner(const RunContext& ctx, double x, double y, double z);
-std::array<int64_t, 3> cornerCellOf(const CornerRounding& r, int g, int64_t L0, int64_t L1);
 
 }  // namespace qn

@@ -12,11 +12,6 @@ namespace {
 
 const char* const kDirectionWords[6] = {"forward", "left", "backward", "right", "upward", "downward"};
 
-int32_t held(int64_t v) {
-  constexpr int64_t kBound = int64_t{1} << 30;
-  return static_cast<int32_t>(v < -kBound ? -kBound : v > kBound ? kBound : v);
-}
-
 // In landscape mode without sideways building the voxels above the terrain
 // keep no stud direction, and a corner's plate is rounded up to one plate
 // higher than the voxel marking rounded it: a corner of the terrain's top can
@@ -33,43 +28,27 @@ bool risenTerrainCorner(const RunContext& ctx, int g, int32_t link) {
 
 }  // namespace
 
-CornerRounding roundCorner(const RunContext& ctx, double x, double y, double z) {
+std::array<int64_t, 3> cornerCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
+                                  double z) {
   const double u = ctx.univScale;
   const double X = (x + ctx.studOffsetI) * u, Y = (y + ctx.studOffsetJ) * u, Z = (z + ctx.studOffsetK) * u;
+  const double a = (ctx.settings.landscape && g != 5) ? 0.0 : 0.5;
   // A corner on a cell border (within the snap) goes to the cell above it.
   auto stud = [](double S) { return intRound(snapBorder(S, kBorderSnap) - 0.5); };
-  auto plate = [](double S, double a) {
+  auto plate = [a](double S) {
     const double P = S * 2.5, r = std::round(P);
     return std::abs(P - r) <= 2.5 * kBorderSnap ? intRound(r - 1 + a) : intRound((S - 0.4) * 2.5 + a);
   };
-  // Landscape mode rounds the plate axes of every grid but the upward one
-  // half a plate lower.
-  const double a = ctx.settings.landscape ? 0.0 : 0.5;
-  CornerRounding r;
-  r.sx = held(stud(X));
-  r.sy = held(stud(Y));
-  r.sz = held(stud(Z));
-  r.px = held(plate(X, a));
-  r.py = held(plate(Y, a));
-  r.pz = held(plate(Z, a));
-  r.py5 = ctx.settings.landscape ? held(plate(Y, 0.5)) : r.py;
-  return r;
-}
-
-std::array<int64_t, 3> cornerCellOf(const CornerRounding& r, int g, int64_t L0, int64_t L1) {
+  // Every corner passes through here once per grid: only the three values
+  // this grid's cell takes are rounded.
   switch (g) {
-    case 1: return {L0 - kTo - 1 - r.sx, r.pz, r.sy};
-    case 2: return {L0 - kTo - r.sz, L1 - kTo - 1 - r.px, r.sy};
-    case 3: return {r.sx, L1 - kTo - 1 - r.pz, r.sy};
-    case 4: return {r.sz, r.px, r.sy};
-    case 5: return {r.sx, r.py5, r.sz};
-    default: return {L0 - kTo - r.sx, L1 - kTo - 1 - r.py, r.sz};
+    case 1: return {L0 - kTo - 1 - stud(X), plate(Z), stud(Y)};
+    case 2: return {L0 - kTo - stud(Z), L1 - kTo - 1 - plate(X), stud(Y)};
+    case 3: return {stud(X), L1 - kTo - 1 - plate(Z), stud(Y)};
+    case 4: return {stud(Z), plate(X), stud(Y)};
+    case 5: return {stud(X), plate(Y), stud(Z)};
+    default: return {L0 - kTo - stud(X), L1 - kTo - 1 - plate(Y), stud(Z)};
   }
-}
-
-std::array<int64_t, 3> cornerCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
-                                  double z) {
-  return cornerCellOf(roundCorner(ctx, x, y, z), g, L0, L1);
 }
 
 void edgeGenS(RunContext& ctx, OrientGrid& grid) {

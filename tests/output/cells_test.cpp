@@ -304,9 +304,12 @@ TEST(WritingStage, ATakenNameGivesTheNextFreeNumberedName) {
       EXPECT_EQ(r.ctx.settings.tempFileName, r.dir.file(c.written));
       EXPECT_EQ(splitLines(model).size(), 2u) << model;
     }
-    if (std::filesystem::is_regular_file(r.dir.file("model.ldr")))
+    if (std::filesystem::is_regular_file(r.dir.file("model.ldr"))) {
       EXPECT_EQ(qntest::readFile(r.dir.file("model.ldr")), "keep me");
-    if (std::filesystem::exists(r.dir.file("victim"))) EXPECT_EQ(qntest::readFile(r.dir.file("victim")), "keep me");
+    }
+    if (std::filesystem::exists(r.dir.file("victim"))) {
+      EXPECT_EQ(qntest::readFile(r.dir.file("victim")), "keep me");
+    }
   }
 }
 

@@ -275,9 +275,9 @@ TEST(SurfacePlating, SidewaysGrids) {
   EXPECT_EQ(p.ctx.cat.md.at(3070).ids.at(0).orient, 2);
 }
 
-// The cell rule as each grid once worked it out on its own, every value
-// rounded through fmod: the one rounding per corner must give the same
-// cells in all six grids.
+// The cell rule as each grid once worked it out, all six values rounded
+// through fmod: rounding only the grid's own three values, without fmod,
+// must give the same cells in all six grids.
 int64_t fmodRound(double x) {
   const double m = std::fmod(x, 1.0);
   return m < 0.5 ? static_cast<int64_t>(x - m) : static_cast<int64_t>(x + 1 - m);
@@ -303,7 +303,7 @@ std::array<int64_t, 3> perGridCell(const RunContext& ctx, int g, int64_t L0, int
   }
 }
 
-TEST(SurfacePlating, OneRoundingPerCornerGivesEveryGridsCell) {
+TEST(SurfacePlating, RoundingEachGridsOwnValuesGivesTheFmodRulesCell) {
   auto r = makeRun();
   RunContext& ctx = r->ctx;
   // Every corner of the test meshes, and model values on and beside every
@@ -331,14 +331,10 @@ TEST(SurfacePlating, OneRoundingPerCornerGivesEveryGridsCell) {
       ctx.studOffsetK = f.k;
       ctx.settings.landscape = landscape;
       for (const auto& p : points) {
-        const CornerRounding once = roundCorner(ctx, p[0], p[1], p[2]);
-        for (int g = 1; g <= 6; ++g) {
-          const auto want = perGridCell(ctx, g, 300, 700, p[0], p[1], p[2]);
-          ASSERT_EQ(cornerCellOf(once, g, 300, 700), want)
+        for (int g = 1; g <= 6; ++g)
+          ASSERT_EQ(cornerCell(ctx, g, 300, 700, p[0], p[1], p[2]), perGridCell(ctx, g, 300, 700, p[0], p[1], p[2]))
               << "grid " << g << " at " << p[0] << ", " << p[1] << ", " << p[2] << " scale " << f.u
               << (landscape ? " landscape" : "");
-          ASSERT_EQ(cornerCell(ctx, g, 300, 700, p[0], p[1], p[2]), want) << g;
-        }
       }
     }
 }
