@@ -205,18 +205,36 @@ TEST(Tfree, CoversPlaceholdersOutsideTheVoxelGrid) {
 
 // ---- turn choice, layers, single anchors ----------------------------------------------
 
-TEST(TurnChoice, SlopesPreferTurnTwoTilesTurnOne) {
-  // Six tiles, x 2..4 by z 1..2: from (3, 4, 2) the 2 x 2 tile fits in turn
-  // 1 (x 2..3) and turn 2 (x 3..4); a tile takes turn 1.
-  auto b = bench(8, 4, 8, {3068});
-  allFacing(*b, 5);
-  for (int64_t x : {2, 3, 4})
-    for (int64_t z : {1, 2}) b->put(x, 4, z, 15, 3070);
-  EXPECT_EQ(tfree(b->ctx, 3, 4, 2, b->grid(), 3068), (Flags{false, true, true, false}));
-  replaceTi(b->ctx, 3068, b->grid(), 3, 4, 2);
-  ASSERT_EQ(b->rec(3068).ct, 1);
-  EXPECT_EQ(b->rec(3068).ids[0].q, 52);
-  EXPECT_TRUE(b->lines().empty());
+// The 2 x 2 tile from the anchor (3, 4, 2) covers x 2..3 in turns 0 and 1
+// and x 3..4 in turns 2 and 3, z 2..3 in turns 0 and 3 and z 1..2 in turns
+// 1 and 2: each block of tile placeholders below fits exactly two turns,
+// and a tile takes the first of them in the order 0, 1, 2, 3 (a slope
+// would try turn 2 before turn 1).
+TEST(TurnChoice, TilesTakeTheFirstFittingTurnInOrder) {
+  struct Case {
+    const char* name;
+    int64_t x0, x1, z0, z1;  // the tile placeholders, bounds inclusive
+    Flags fits;
+    int64_t code;
+  };
+  const Case cases[] = {
+      {"turns 1 and 2", 2, 4, 1, 2, {false, true, true, false}, 52},
+      {"turns 2 and 3", 3, 4, 1, 3, {false, false, true, true}, 53},
+      {"turns 0 and 3", 2, 4, 2, 3, {true, false, false, true}, 51},
+      {"turns 0 and 1", 2, 3, 1, 3, {true, true, false, false}, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto b = bench(8, 4, 8, {3068});
+    allFacing(*b, 5);
+    for (int64_t x = c.x0; x <= c.x1; ++x)
+      for (int64_t z = c.z0; z <= c.z1; ++z) b->put(x, 4, z, 15, 3070);
+    EXPECT_EQ(tfree(b->ctx, 3, 4, 2, b->grid(), 3068), c.fits);
+    replaceTi(b->ctx, 3068, b->grid(), 3, 4, 2);
+    ASSERT_EQ(b->rec(3068).ct, 1);
+    EXPECT_EQ(b->rec(3068).ids[0].q, c.code);
+    EXPECT_TRUE(b->lines().empty());
+  }
 }
 
 TEST(ReplaceSi, OnlyOnLayersOfThreeAndWithoutALine) {
