@@ -37,7 +37,8 @@ using qntest::TempDir;
 struct Limited {
   int status = -1;
   bool signalled = false;
-  double seconds = 0;
+  double seconds = 0;     // wall clock
+  double cpuSeconds = 0;  // processor time of the program (user and system)
   double peakMB = 0;
   std::string out, err;
 };
@@ -118,8 +119,12 @@ Limited runLimited(const std::string& program, const std::vector<std::string>& a
   }
   Limited r;
   int status = 0;
-  waitpid(pid, &status, 0);
+  // The go-between's usage includes the program it waited for.
+  rusage use{};
+  wait4(pid, &status, 0, &use);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.cpuSeconds = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                 static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.signalled = WIFSIGNALED(status);
   r.peakMB = std::atof(qntest::readFile(peakPath).c_str()) / 1024;
@@ -205,7 +210,7 @@ struct Case {
   std::string lineHolds;    // the error line (refusal) or a console line (complete run)
   int status = 1;
   double maxPeakMB = 500;   // for those refused outright
-  double maxSeconds = 60;
+  double maxSeconds = 60;  // of processor time
   // What the case checks beyond the rest (files left, lines written).
   std::function<void(const TempDir&, const Limited&)> check = nullptr;
 };
@@ -558,13 +563,16 @@ TEST(HostileInput, EndsCleanly) {
     jobs.push_back(std::move(j));
   }
   // Side by side: most cases are quick, and time matters in the test run.
+  // A hang is judged by the processor time a case takes, which a busy
+  // machine does not stretch; the wall clock, at ten times that bound, only
+  // ends a run that waits without computing (on a FIFO, say).
   std::atomic<size_t> next{0};
   std::vector<std::thread> workers;
   for (int w = 0; w < 4; ++w)
     workers.emplace_back([&] {
       for (size_t i = next++; i < jobs.size(); i = next++)
         jobs[i].r = runLimited(jobs[i].launch.program, jobs[i].launch.args, jobs[i].io->path(),
-                               jobs[i].c.maxSeconds < 60 ? 30 : 300);
+                               static_cast<int>(10 * jobs[i].c.maxSeconds));
     });
   for (std::thread& t : workers) t.join();
 
@@ -574,7 +582,7 @@ TEST(HostileInput, EndsCleanly) {
     const TempDir& d = *j.dir;
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(r.signalled) << r.err;
-    EXPECT_LT(r.seconds, c.maxSeconds);
+    EXPECT_LT(r.cpuSeconds, c.maxSeconds) << r.seconds << " s on the wall clock";
     EXPECT_EQ(r.status, c.status) << r.err << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
     if (c.status == 1) {
       // Settings are refused in their own form, the rest through the fatal logger.

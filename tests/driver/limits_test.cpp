@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <sstream>
 
 #include "driver/driver.h"
@@ -161,20 +163,38 @@ TEST(RunLimits, NoWriteThroughAPlantedLink) {
     elsewhere.write("victim", "keep me");
     nlohmann::json s = cubeSettings(r, 8);
     std::vector<std::string> links;
+    auto plant = [&](const std::string& l) {
+      if (std::find(links.begin(), links.end(), l) != links.end()) return;
+      ASSERT_EQ(symlink(elsewhere.file("victim").c_str(), l.c_str()), 0) << l;
+      links.push_back(l);
+    };
+    auto around = [&] {
+      const auto now = Clock::now();
+      for (int k = -1; k <= 2; ++k)
+        plant(r.dir.file("QuarnelWorking" + timeOfDayDots(now + std::chrono::seconds(k)) + ".ldr"));
+    };
+    std::atomic<bool> ran{false};
+    std::thread planter;
     if (c.mosaic) {
       pictest::writeRgbPng(r.dir.file("p.png"), 2, 2, std::vector<uint8_t>(12, 50));
       s["mosaic"] = true;
       s["image"] = r.dir.file("p.png");
-      links.push_back(r.dir.file("QuarnelTempObj.obj"));
+      plant(r.dir.file("QuarnelTempObj.obj"));
     } else {
-      // The working model is named by the time of day: every name of the
-      // next half minute.
-      const auto now = Clock::now();
-      for (int k = 0; k < 30; ++k)
-        links.push_back(r.dir.file("QuarnelWorking" + timeOfDayDots(now + std::chrono::seconds(k)) + ".ldr"));
+      // The working model is named by the time of day at which the run
+      // reads its settings, whenever that is on a busy machine: the names
+      // of the seconds around now, kept planted until the run has ended.
+      around();
+      planter = std::thread([&] {
+        while (!ran) {
+          around();
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      });
     }
-    for (const std::string& l : links) ASSERT_EQ(symlink(elsewhere.file("victim").c_str(), l.c_str()), 0);
     EXPECT_EQ(r.run(s), 1);
+    ran = true;
+    if (planter.joinable()) planter.join();
     EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## Could not * it is a symbolic link\n"))
         << r.err.str();
     EXPECT_EQ(qntest::readFile(elsewhere.file("victim")), "keep me");

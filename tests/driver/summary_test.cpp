@@ -68,12 +68,15 @@ TEST(Summary, ResultLineOfAMosaicCarriesTheAspectRatio) {
 }
 
 // The real program with no argument: the fallback settings of the built-in
-// asset folder and the bundled sample, from the repository root.
+// asset folder and the bundled sample, whose relative paths are read from
+// the working folder: a scratch copy of the repository's assets, so that
+// the checkout never holds a model, whatever becomes of the test.
 TEST(EndToEnd, NoArgumentRunsTheBundledSample) {
   const std::string assets = QN_ASSET_DIR;
-  const std::string root = std::filesystem::path(assets).parent_path().parent_path().string();
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
-    qntest::RunResult r = qntest::runProgram(QN_BIN_QN, args, root);
+    qntest::TempDir root;
+    std::filesystem::copy(assets, root.file("assets"), std::filesystem::copy_options::recursive);
+    qntest::RunResult r = qntest::runProgram(QN_BIN_QN, args, root.path());
     EXPECT_EQ(r.status, 0) << r.err;
     auto lines = r.lines();
     ASSERT_GE(lines.size(), 20u);
@@ -83,8 +86,8 @@ TEST(EndToEnd, NoArgumentRunsTheBundledSample) {
     const std::string& result = lines.back();
     ASSERT_EQ(result.rfind("assets/QuarnelWorking", 0), 0u) << result;
     const std::string file = result.substr(0, result.find(" - "));
+    EXPECT_TRUE(std::filesystem::is_regular_file(root.file(file))) << file;
     EXPECT_NE(result.find("$Time elapsed: "), std::string::npos);
-    std::filesystem::remove(root + "/" + file);
   }
 }
 
