@@ -802,7 +802,7 @@ class OtherBuild:
                   f"build in {self.differing} of {self.runs} runs.")
         else:
             print(f"The Debug build ({self.binary}) wrote the same files and printed the same lines as the "
-                  f"Release build in all {self.runs} runs.")
+                  f"Release build in {'its one run' if self.runs == 1 else f'all {self.runs} runs'}.")
 
 
 def median(values):
