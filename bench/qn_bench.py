@@ -21,6 +21,7 @@ the time the design was expected to take.
     bench/qn_bench.py --connectivity --sizes 100 --shapes sphere torus
     bench/qn_bench.py --landscape --sizes 24 48 100 --modes off on
     bench/qn_bench.py --against ed1a4d0 --sizes 100 --modes updown
+    bench/qn_bench.py --landscape --other-build --sizes 24
 
 With --connectivity every model runs twice, hollowed both times: without
 the connectivity stage and the cull, and with both (two repair iterations),
@@ -38,6 +39,16 @@ the model files are byte-identical after their header line and the console
 lines after the header and the date (progress lines, the file name and the
 time elapsed aside) in every round. --set KEY=VALUE changes a setting of
 every run (VALUE as JSON), e.g. --set brick=true --set tile=true.
+
+With --other-build the working tree's qn is built once more, in Debug (-O0,
+no sanitizers) in its own folder (the build folder's name with "-debug",
+build-bench-debug/ by default), and every run is made again with it, after
+the timed run and untimed: the plain runs and their 1 x 1 runs, the
+--landscape runs, both --connectivity runs, the --against rounds (once, after
+the working tree's last round). A "Debug" column says per run whether its
+model files are byte-identical after their header line and its console
+lines agree as --against compares them, with what differs in the note; the
+script exits with status 1 when any run differs.
 
 Only the Python standard library is used. Linux (wait4, ru_maxrss in KiB).
 """
@@ -209,21 +220,41 @@ def all_parts():
     return codes
 
 
-def build(build_dir, jobs):
-    print(f"Building qn and qne (Release) in {build_dir}", flush=True)
-    steps = [["cmake", "-S", REPO, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DQN_SANITIZE=OFF",
-              "-DQN_TESTS=OFF"],
-             ["cmake", "--build", build_dir, "-j", str(jobs), "--target", "qn", "qne"]]
+# The compiler flags of each build kind, stated rather than left to CMake's
+# defaults, so that the Debug build is surely unoptimised.
+BUILD_KINDS = {
+    "Release": ["-DCMAKE_BUILD_TYPE=Release"],
+    "Debug": ["-DCMAKE_BUILD_TYPE=Debug", "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g"],
+}
+
+
+def cmake_build(src, build_dir, kind, targets, jobs, failed):
+    """Configures src in build_dir as kind, without sanitizers and tests, and
+    builds targets; exits with the text failed when a step fails."""
+    steps = [["cmake", "-S", src, "-B", build_dir, *BUILD_KINDS[kind], "-DQN_SANITIZE=OFF", "-DQN_TESTS=OFF"],
+             ["cmake", "--build", build_dir, "-j", str(jobs), "--target", *targets]]
     for step in steps:
         done = subprocess.run(step, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if done.returncode != 0:
             sys.stdout.write(done.stdout)
-            sys.exit("the build failed")
-    binary = os.path.join(build_dir, "qn")
-    for b in (binary, os.path.join(build_dir, "qne")):
+            sys.exit(failed)
+    for target in targets:
+        b = os.path.join(build_dir, target)
         if not os.path.isfile(b):
-            sys.exit(f"{os.path.basename(b)} was not built at {b}")
-    return binary
+            sys.exit(f"{target} was not built at {b}")
+    return os.path.join(build_dir, targets[0])
+
+
+def build(build_dir, jobs):
+    print(f"Building qn and qne (Release) in {build_dir}", flush=True)
+    return cmake_build(REPO, build_dir, "Release", ["qn", "qne"], jobs, "the build failed")
+
+
+def build_debug(build_dir, jobs):
+    """The working tree's qn once more, unoptimised: the build whose files
+    --other-build compares with the Release build's."""
+    print(f"Building qn (Debug, -O0) in {build_dir}", flush=True)
+    return cmake_build(REPO, build_dir, "Debug", ["qn"], jobs, "the Debug build failed")
 
 
 def qne_estimate(qne, s):
@@ -564,21 +595,23 @@ def each_run(models, args, scratch, base, parts):
                                                                args, parts)
 
 
-def connectivity_runs(binary, args, pin, scratch, base, parts, models):
+def connectivity_runs(binary, args, pin, scratch, base, parts, models, other=None):
     """Every model twice, hollowed both times: without the connectivity stage
     and the cull, then with both. Prints the two walls and peaks, the seconds
     of the stage and of the cull from the second run's console lines, the
-    highest resident memory while they ran, and the element counts."""
+    highest resident memory while they ran, and the element counts; with
+    other, whether the Debug build agreed on both runs."""
     header = (f"{'model':<16} {'size':>5} {'mode':<17} {'off: wall s':>11} {'peak MB':>8} "
               f"{'on: wall s':>11} {'peak MB':>8} {'peak +':>7} {'connect s':>10} {'cull s':>7} "
-              f"{'MB during':>10} {'elem. off':>10} {'elem. on':>9}  note")
+              f"{'MB during':>10} {'elem. off':>10} {'elem. on':>9} {'' if other is None else 'Debug '} note")
     print(header)
     print("-" * len(header), flush=True)
     failures = 0
     for model, size, mode, workdir, s in each_run(models, args, scratch, base, parts):
         s["hollow"] = True
-        without = run_qn(binary, dict(s, connectivity=False, c_void=False), workdir, pin)
-        with_both = dict(s, connectivity=True, c_iterations=2, c_void=True)
+        without_both = dict(s, connectivity=False, c_void=False)
+        without = run_qn(binary, without_both, workdir, pin)
+        with_both = fresh_settings(dict(s, connectivity=True, c_iterations=2, c_void=True), workdir, "with")
         r = run_qn(binary, with_both, workdir, pin, trace=True)
         _, elements_off, finished_off = result_fields(without["stdout"])
         _, elements_on, finished_on = result_fields(r["stdout"])
@@ -594,11 +627,14 @@ def connectivity_runs(binary, args, pin, scratch, base, parts, models):
                 notes.append("memory target met" if growth <= 0.10 else "memory target MISSED")
         conn_s, cull_s, during = (f"{stages[0]:.2f}", f"{stages[1]:.2f}", f"{stages[2] / 1e6:.1f}") \
             if stages else ("-", "-", "-")
+        debug_notes = (other.compare(without, without_both, workdir, pin, what=" (without)") +
+                       other.compare(r, with_both, workdir, pin, what=" (with)")) if other else []
         print(f"{os.path.basename(model):<16} {size:>5} {MODE_TEXT[mode]:<17} {without['wall']:>11.2f} "
               f"{without['peak'] / 1e6:>8.1f} {r['wall']:>11.2f} {r['peak'] / 1e6:>8.1f} "
               f"{f'{growth * 100:+.1f}%' if growth is not None else '-':>7} {conn_s:>10} {cull_s:>7} "
               f"{during:>10} {elements_off if elements_off is not None else '-':>10} "
-              f"{elements_on if elements_on is not None else '-':>9}  {', '.join(notes)}", flush=True)
+              f"{elements_on if elements_on is not None else '-':>9} {debug_column(other, debug_notes)} "
+              f"{', '.join(notes + debug_notes)}", flush=True)
         if args.trace:
             print_trace(r["events"], r["wall"])
             steps = step_seconds(binary, with_both, workdir, pin)
@@ -609,7 +645,9 @@ def connectivity_runs(binary, args, pin, scratch, base, parts, models):
         shutil.rmtree(workdir, ignore_errors=True)
     if pin:
         print(f"qn ran pinned to processor {min(pin)}.")
-    return 1 if failures else 0
+    if other:
+        other.summary()
+    return 1 if failures or (other and other.differing) else 0
 
 
 def result_fields(stdout):
@@ -665,18 +703,7 @@ def build_revision(rev, jobs):
             shutil.rmtree(src, ignore_errors=True)
             sys.exit(f"could not export {rev}")
     print(f"Building {short} (Release) in {root}", flush=True)
-    build_dir = os.path.join(root, "build")
-    steps = [["cmake", "-S", src, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release", "-DQN_SANITIZE=OFF",
-              "-DQN_TESTS=OFF"],
-             ["cmake", "--build", build_dir, "-j", str(jobs), "--target", "qn"]]
-    for step in steps:
-        done = subprocess.run(step, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        if done.returncode != 0:
-            sys.stdout.write(done.stdout)
-            sys.exit(f"the build of {short} failed")
-    binary = os.path.join(build_dir, "qn")
-    if not os.path.isfile(binary):
-        sys.exit(f"qn was not built at {binary}")
+    binary = cmake_build(src, os.path.join(root, "build"), "Release", ["qn"], jobs, f"the build of {short} failed")
     return short, binary
 
 
@@ -700,15 +727,82 @@ def stable_console(stdout):
     return out
 
 
-def model_bodies(folder):
+def model_bodies(folder, skip=()):
     """The files qn wrote into its asset folder, in name order, each without
-    its header line (which holds the date)."""
+    its header line (which holds the date). skip: the names that were there
+    before the run."""
     bodies = []
-    for name in sorted(os.listdir(folder)):
+    for name in sorted(set(os.listdir(folder)) - set(skip)):
         with open(os.path.join(folder, name), "rb") as f:
             data = f.read()
         bodies.append(data[data.find(b"\n") + 1:] if b"\n" in data else b"")
     return bodies
+
+
+def outputs(r, folder, skip=()):
+    """Notes on a run_qn result what must not change between builds: the
+    bodies of the files it wrote into folder and its stable console lines."""
+    r["files"] = model_bodies(folder, skip)
+    r["console"] = stable_console(r["stdout"])
+    return r
+
+
+def differences(a, b):
+    """How the outputs of two runs of the same settings differ: nothing when
+    the model files are byte-identical after their header line and the
+    stable console lines agree."""
+    notes = []
+    if a["files"] != b["files"] or not a["files"]:
+        notes.append("model files differ" if a["files"] else "no model file")
+    if a["console"] != b["console"]:
+        notes.append("console lines differ")
+    return notes
+
+
+def fresh_settings(s, workdir, name):
+    """s writing into an empty asset folder of its own, workdir/name/."""
+    folder = os.path.join(workdir, name) + os.sep
+    shutil.rmtree(folder, ignore_errors=True)
+    os.mkdir(folder)
+    return dict(s, ap=folder)
+
+
+class OtherBuild:
+    """The Debug build of --other-build. After a timed run of the Release
+    build it runs the same settings, untimed, and compares what the two
+    wrote and printed."""
+
+    def __init__(self, binary):
+        self.binary = binary
+        self.runs = 0
+        self.differing = 0
+
+    def compare(self, r, s, workdir, pin, kept=(), what=""):
+        """r: the Release build's result of settings s; kept: the names in
+        its asset folder from before the run. The Debug build runs in the
+        same folder once the files r wrote are noted and removed, since the
+        console names the model file and the folders it reads from. Returns
+        the notes on what differs, each starting with "Debug" and what."""
+        folder = s["ap"]
+        outputs(r, folder, kept)
+        for name in set(os.listdir(folder)) - set(kept):
+            os.remove(os.path.join(folder, name))
+        d = outputs(run_qn(self.binary, s, workdir, pin), folder, kept)
+        notes = differences(r, d)
+        if d["status"] != 0:
+            notes.insert(0, f"FAILED (status {d['status']})")
+        self.runs += 1
+        if notes:
+            self.differing += 1
+        return [f"Debug{what}: {n}" for n in notes]
+
+    def summary(self):
+        if self.differing:
+            print(f"The Debug build ({self.binary}) wrote other files or printed other lines than the Release "
+                  f"build in {self.differing} of {self.runs} runs.")
+        else:
+            print(f"The Debug build ({self.binary}) wrote the same files and printed the same lines as the "
+                  f"Release build in {'its one run' if self.runs == 1 else f'all {self.runs} runs'}.")
 
 
 def median(values):
@@ -717,11 +811,17 @@ def median(values):
     return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
 
 
-def against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, models):
-    """REV and the working tree alternately on every run, args.rounds times."""
+def debug_column(other, notes):
+    """The column of --other-build: whether the Debug build's run agreed."""
+    return "" if other is None else f"{'NO' if notes else 'yes':>5} "
+
+
+def against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, models, other=None):
+    """REV and the working tree alternately on every run, args.rounds times;
+    with other, the Debug build once after the rounds."""
     header = (f"{'model':<14} {'size':>4} {'mode':<17} {'wall ' + rev:>13} {'now':>7} {'ratio':>6} "
               f"{'CPU ' + rev:>12} {'now':>7} {'ratio':>6} {'peak MB ' + rev:>16} {'now':>7} {'change':>7} "
-              f"{'connect ' + rev:>16} {'now':>7} {'ratio':>6}  identical")
+              f"{'connect ' + rev:>16} {'now':>7} {'ratio':>6}  {'' if other is None else 'Debug '}identical")
     print(header)
     print("-" * len(header), flush=True)
     failures = 0
@@ -733,27 +833,23 @@ def against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, model
         for _ in range(args.rounds):
             results = {}
             for which, b in (("before", rev_binary), ("now", binary)):
-                out = os.path.join(workdir, which) + os.sep
-                shutil.rmtree(out, ignore_errors=True)
-                os.mkdir(out)
-                r = run_qn(b, dict(s, ap=out), workdir, pin, trace=connect)
+                sw = fresh_settings(s, workdir, which)
+                r = run_qn(b, sw, workdir, pin, trace=connect)
                 r["stages"] = stage_seconds(r["events"], r["wall"]) if connect else None
-                r["files"] = model_bodies(out)
-                r["console"] = stable_console(r["stdout"])
+                outputs(r, sw["ap"])
                 runs[which].append(r)
                 results[which] = r
                 if r["status"] != 0:
                     failures += 1
                     notes.append(f"{which} FAILED (status {r['status']})")
-            a, b = results["before"], results["now"]
-            if a["files"] != b["files"] or not a["files"]:
+            differ = differences(results["before"], results["now"])
+            if differ:
                 identical = False
-                notes.append("model files differ" if a["files"] else "no model file")
-            if a["console"] != b["console"]:
-                identical = False
-                notes.append("console lines differ")
+                notes += differ
         if not identical:
             failures += 1
+        # Against the working tree's last round, whose folder is still there.
+        debug_notes = other.compare(runs["now"][-1], sw, workdir, pin) if other else []
         wall = {k: median([r["wall"] for r in v]) for k, v in runs.items()}
         cpu = {k: median([r["cpu"] for r in v]) for k, v in runs.items()}
         peak = {k: max(r["peak"] for r in v) for k, v in runs.items()}
@@ -766,14 +862,17 @@ def against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, model
               f"{cpu['now']:>7.2f} {ratio(cpu['before'], cpu['now']):>6} {peak['before'] / 1e6:>16.1f} "
               f"{peak['now'] / 1e6:>7.1f} {(peak['now'] / peak['before'] - 1) * 100:>+6.1f}% "
               f"{conn_text[0]:>16} {conn_text[1]:>7} {ratio(conn['before'], conn['now']):>6}  "
-              f"{'yes' if identical else 'NO'}{'  ' + ', '.join(sorted(set(notes))) if notes else ''}",
+              f"{debug_column(other, debug_notes)}{'yes' if identical else 'NO'}"
+              f"{'  ' + ', '.join(sorted(set(notes)) + debug_notes) if notes or debug_notes else ''}",
               flush=True)
         shutil.rmtree(workdir, ignore_errors=True)
     print(f"Times are medians of {args.rounds} rounds, {rev} and the working tree alternately; "
           "peaks the highest of the rounds.")
     if pin:
         print(f"qn ran pinned to processor {min(pin)}.")
-    return 1 if failures else 0
+    if other:
+        other.summary()
+    return 1 if failures or (other and other.differing) else 0
 
 
 def settings_for(base, model, size, snot, upside_down, asset_dir, args, parts):
@@ -799,16 +898,17 @@ def settings_for(base, model, size, snot, upside_down, asset_dir, args, parts):
     return s
 
 
-def landscape_runs(binary, args, pin, scratch):
+def landscape_runs(binary, args, pin, scratch, other=None):
     """Landscape mode on the bundled sample (assets/landscape/): its data
     folder and generated terrain, copied into a scratch asset folder, at each
     "base_size", SNOT off and on. Prints wall time, peak memory, the
-    recommendation and their ratio, and the elements."""
+    recommendation and their ratio, and the elements; with other, whether
+    the Debug build agreed."""
     sample = os.path.join(REPO, "assets", "landscape")
     with open(os.path.join(sample, "landscape.json"), encoding="utf-8") as f:
         base = json.load(f)
     header = (f"{'landscape':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "
-              f"{'peak/recom.':>12} {'elements':>9}  note")
+              f"{'peak/recom.':>12} {'elements':>9} {'' if other is None else 'Debug '} note")
     print(header)
     print("-" * len(header), flush=True)
     failures = 0
@@ -830,13 +930,17 @@ def landscape_runs(binary, args, pin, scratch):
             if size == 100 and snot and ratio is not None:
                 notes.append("memory target met" if ratio <= 1 / 8 else "memory target MISSED")
                 notes.append("time target met" if r["wall"] <= 60 else "time target MISSED")
+            debug_notes = other.compare(r, s, workdir, pin, os.listdir(sample)) if other else []
             print(f"{'terrain.obj':<16} {size:>5} {MODE_TEXT[mode]:<17} {r['wall']:>8.2f} {r['peak'] / 1e6:>9.1f} "
                   f"{'-' if recommended is None else f'{recommended:g}':>9} {ratio_text:>12} "
-                  f"{elements if elements is not None else '-':>9}  {', '.join(notes)}", flush=True)
+                  f"{elements if elements is not None else '-':>9} {debug_column(other, debug_notes)} "
+                  f"{', '.join(notes + debug_notes)}", flush=True)
             if args.trace:
                 print_trace(r["events"], r["wall"])
             shutil.rmtree(workdir, ignore_errors=True)
-    return 1 if failures else 0
+    if other:
+        other.summary()
+    return 1 if failures or (other and other.differing) else 0
 
 
 def main():
@@ -865,6 +969,9 @@ def main():
     ap.add_argument("--against", metavar="REV",
                     help="also build REV and run it and the working tree alternately; compare time, memory, output")
     ap.add_argument("--rounds", type=int, default=3, help="rounds of --against (at least 3)")
+    ap.add_argument("--other-build", action="store_true",
+                    help="also build qn in Debug (-O0) in BUILD_DIR-debug and run every run with it too; "
+                         "compare model files and console lines")
     ap.add_argument("--set", action="append", default=[], metavar="KEY=VALUE",
                     help="a setting of every run, VALUE as JSON (with --against)")
     args = ap.parse_args()
@@ -891,6 +998,13 @@ def main():
     binary = os.path.join(args.build_dir, "qn") if args.no_build else build(args.build_dir, args.jobs)
     if args.against:
         rev, rev_binary = build_revision(args.against, args.jobs)
+    other = None
+    if args.other_build:
+        debug_dir = args.build_dir.rstrip(os.sep) + "-debug"
+        debug_binary = os.path.join(debug_dir, "qn")
+        if args.no_build and not os.path.isfile(debug_binary):
+            sys.exit(f"qn was not built at {debug_binary}")
+        other = OtherBuild(debug_binary if args.no_build else build_debug(debug_dir, args.jobs))
     qne = os.path.join(os.path.dirname(binary), "qne")
     pin = None if args.all_cores else one_core()
     parts = all_parts()
@@ -898,18 +1012,18 @@ def main():
     scratch = tempfile.mkdtemp(prefix="qn-bench-")
     if args.landscape:
         try:
-            return landscape_runs(binary, args, pin, scratch)
+            return landscape_runs(binary, args, pin, scratch, other)
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
     try:
         models = args.models or generated_models(scratch, args.shapes)
         if args.against:
-            return against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, models)
+            return against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, models, other)
         if args.connectivity:
-            return connectivity_runs(binary, args, pin, scratch, base, parts, models)
+            return connectivity_runs(binary, args, pin, scratch, base, parts, models, other)
         header = (f"{'model':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "
                   f"{'peak/recom.':>12} {'elements':>9} {'1x1 elem.':>10} {'fewer':>7} {'qne s':>8} "
-                  f"{'speed-up':>9}  note")
+                  f"{'speed-up':>9} {'' if other is None else 'Debug '} note")
         print(header)
         print("-" * len(header), flush=True)
         failures = 0
@@ -918,7 +1032,8 @@ def main():
             recommended, elements, finished = result_fields(r["stdout"])
             # The same settings with no part enabled: every cell stays a
             # 1 x 1 plate or tile, the count the merge is measured against.
-            plain = run_qn(binary, dict(s, parts=[]), workdir, pin)
+            plain_settings = fresh_settings(dict(s, parts=[]), workdir, "1x1")
+            plain = run_qn(binary, plain_settings, workdir, pin)
             _, plain_elements, _ = result_fields(plain["stdout"])
             estimate = qne_estimate(qne, s)
             peak_mb = r["peak"] / 1e6
@@ -937,14 +1052,16 @@ def main():
                     notes.append("speed-up target met" if speedup >= 50 else "speed-up target MISSED")
                 if fewer is not None:
                     notes.append("element target met" if fewer >= 10 else "element target MISSED")
+            debug_notes = (other.compare(r, s, workdir, pin) +
+                           other.compare(plain, plain_settings, workdir, pin, what=" (1 x 1)")) if other else []
             print(f"{os.path.basename(model):<16} {size:>5} {MODE_TEXT[mode]:<17} {r['wall']:>8.2f} "
                   f"{peak_mb:>9.1f} {rec_text:>9} "
                   f"{ratio_text:>12} {elements if elements is not None else '-':>9} "
                   f"{plain_elements if plain_elements is not None else '-':>10} "
                   f"{f'{fewer:.1f}x' if fewer is not None else '-':>7} "
                   f"{f'{estimate:.0f}' if estimate is not None else '-':>8} "
-                  f"{f'{speedup:.0f}x' if speedup is not None else '-':>9}  {', '.join(notes)}",
-                  flush=True)
+                  f"{f'{speedup:.0f}x' if speedup is not None else '-':>9} {debug_column(other, debug_notes)} "
+                  f"{', '.join(notes + debug_notes)}", flush=True)
             if r["status"] != 0:
                 for line in r["stderr"].strip().split("\n")[-5:]:
                     print(f"    {line}")
@@ -953,7 +1070,9 @@ def main():
             shutil.rmtree(workdir, ignore_errors=True)
         if pin:
             print(f"qn ran pinned to processor {min(pin)}.")
-        return 1 if failures else 0
+        if other:
+            other.summary()
+        return 1 if failures or (other and other.differing) else 0
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -376,8 +376,7 @@ TEST_P(LandscapeWholeRun, EveryBodyApartEveryLineCounted) {
   EXPECT_EQ(clash.size(), 0u);
 }
 
-// A second run in another folder, and a build of another kind when
-// QN_OTHER_BUILD_QN names one (a Release build, say), write the same file.
+// A second run in another folder writes the same file.
 TEST_P(LandscapeWholeRun, EveryRunWritesTheSameFile) {
   const QnRun& run = sharedRun(GetParam());
   ASSERT_RAN(run);
@@ -385,11 +384,6 @@ TEST_P(LandscapeWholeRun, EveryRunWritesTheSameFile) {
   ASSERT_RAN(*again);
   EXPECT_NE(again->path, run.path);
   EXPECT_TRUE(afterHeader(again->text) == afterHeader(run.text)) << "the second run's file differs";
-  if (const char* other = std::getenv("QN_OTHER_BUILD_QN")) {
-    const std::unique_ptr<QnRun> built = runCase(GetParam(), other);
-    ASSERT_RAN(*built);
-    EXPECT_TRUE(afterHeader(built->text) == afterHeader(run.text)) << other << " writes another file";
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, LandscapeWholeRun,

@@ -192,16 +192,6 @@ TEST(LandscapeRun, GeneratedTerrainInItsBandsSameEveryRun) {
   readback::Model second = readback::runQn(jb);
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(afterHeader(qntest::readFile(second.path)), afterHeader(qntest::readFile(m.path)));
-  // A build of another kind (QN_OTHER_BUILD_QN, for instance a Release
-  // build) writes it too.
-  if (const char* other = std::getenv("QN_OTHER_BUILD_QN")) {
-    qntest::TempDir o;
-    const nlohmann::json jo = scratchSample(o, false);
-    const qntest::RunResult r = qntest::runProgram(other, {jo.dump()});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string result = r.lines().back();
-    EXPECT_EQ(afterHeader(qntest::readFile(result.substr(0, result.find(" - ")))), afterHeader(qntest::readFile(m.path)));
-  }
 }
 
 TEST(LandscapeRun, SidewaysBuildingOnlyInTheCliffAwayFromTheBorder) {
