@@ -90,9 +90,9 @@ struct QnRun {
 
 // `settings` is made for the run's own folder.
 template <class Settings>
-std::unique_ptr<QnRun> runIn(Settings settings, const std::string& program = QN_BIN_QN) {
+std::unique_ptr<QnRun> runIn(Settings settings) {
   auto r = std::make_unique<QnRun>();
-  r->result = qntest::runProgram(program, {settings(r->dir).dump()});
+  r->result = qntest::runProgram(QN_BIN_QN, {settings(r->dir).dump()});
   const std::vector<std::string> console = r->result.lines();
   if (r->result.status != 0 || console.size() < 2 || console[console.size() - 2] != "FINISHED") return r;
   const std::string& last = console.back();
@@ -110,8 +110,8 @@ std::unique_ptr<QnRun> runIn(Settings settings, const std::string& program = QN_
   return r;
 }
 
-std::unique_ptr<QnRun> runCase(const Case& c, const std::string& program = QN_BIN_QN) {
-  return runIn([&](const qntest::TempDir& dir) { return settingsOf(dir, c); }, program);
+std::unique_ptr<QnRun> runCase(const Case& c) {
+  return runIn([&](const qntest::TempDir& dir) { return settingsOf(dir, c); });
 }
 
 // One run per case, shared by every check on it.
