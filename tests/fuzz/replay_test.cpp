@@ -48,7 +48,13 @@ void stopAtLargeAllocation(const volatile void*, size_t size) {
   std::abort();
 }
 
-[[maybe_unused]] const bool kHooked = __sanitizer_install_malloc_and_free_hooks(stopAtLargeAllocation, nullptr) != 0;
+// The runtime takes a pair of hooks or none.
+void onFree(const volatile void*) {}
+
+const bool kAllocationsWatched = __sanitizer_install_malloc_and_free_hooks(stopAtLargeAllocation, onFree) != 0;
+#else
+// Without the sanitizer runtime only a crash, an exception or a hang shows.
+const bool kAllocationsWatched = true;
 #endif
 
 // Processor time of the calling thread, the one the targets run on.
@@ -66,6 +72,11 @@ std::string bytesOf(const fs::path& p) {
 void feed(const std::string& target, const std::string& name, const std::string& bytes) {
   const std::string input = target + "/" + name;
   SCOPED_TRACE(input);
+  ASSERT_TRUE(kAllocationsWatched);
+  // A sanitizer report ends the process before the test can name the input,
+  // so the name goes first, unbuffered; the console shows it only when the
+  // test fails.
+  std::fprintf(stderr, "feeding %s\n", input.c_str());
   const double start = threadSeconds();
   feeding = input.c_str();
   // Anything but the run's own refusal escapes the target and fails here.
