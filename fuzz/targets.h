@@ -200,7 +200,10 @@ inline int landscapeTarget(const uint8_t* data, size_t size, const std::string& 
   return clean([&] {
     std::filesystem::create_directories(scratchDir() + "QNL");
     writeInput("QNL/" + file, data, size);
-    r.settings(plainSettings());
+    // The data folder is known only in landscape mode.
+    nlohmann::json j = plainSettings();
+    j["qnl"] = true;
+    r.settings(j);
     read(r.ctx);
   });
 }
