@@ -645,9 +645,7 @@ def connectivity_runs(binary, args, pin, scratch, base, parts, models, other=Non
         shutil.rmtree(workdir, ignore_errors=True)
     if pin:
         print(f"qn ran pinned to processor {min(pin)}.")
-    if other:
-        other.summary()
-    return 1 if failures or (other and other.differing) else 0
+    return exit_status(failures, other)
 
 
 def result_fields(stdout):
@@ -805,6 +803,14 @@ class OtherBuild:
                   f"Release build in {'its one run' if self.runs == 1 else f'all {self.runs} runs'}.")
 
 
+def exit_status(failures, other):
+    """1 when a run failed or, with other, the Debug build differed in any;
+    prints the Debug build's summary first."""
+    if other:
+        other.summary()
+    return 1 if failures or (other and other.differing) else 0
+
+
 def median(values):
     v = sorted(values)
     n = len(v)
@@ -870,9 +876,7 @@ def against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, model
           "peaks the highest of the rounds.")
     if pin:
         print(f"qn ran pinned to processor {min(pin)}.")
-    if other:
-        other.summary()
-    return 1 if failures or (other and other.differing) else 0
+    return exit_status(failures, other)
 
 
 def settings_for(base, model, size, snot, upside_down, asset_dir, args, parts):
@@ -938,9 +942,7 @@ def landscape_runs(binary, args, pin, scratch, other=None):
             if args.trace:
                 print_trace(r["events"], r["wall"])
             shutil.rmtree(workdir, ignore_errors=True)
-    if other:
-        other.summary()
-    return 1 if failures or (other and other.differing) else 0
+    return exit_status(failures, other)
 
 
 def main():
@@ -1070,9 +1072,7 @@ def main():
             shutil.rmtree(workdir, ignore_errors=True)
         if pin:
             print(f"qn ran pinned to processor {min(pin)}.")
-        if other:
-            other.summary()
-        return 1 if failures or (other and other.differing) else 0
+        return exit_status(failures, other)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -24,10 +24,10 @@ nlohmann::json baseSettings(const std::string& assetDir) {
       {"obj_scale", false}, {"obj_scale_factor", 1.0}, {"image_map", nlohmann::json::object()}};
 }
 
-std::vector<std::string> RunResult::lines() const {
+std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> out;
   std::string cur;
-  for (char c : this->out) {
+  for (char c : text) {
     if (c == '\n') {
       out.push_back(cur);
       cur.clear();
@@ -38,6 +38,10 @@ std::vector<std::string> RunResult::lines() const {
   if (!cur.empty()) out.push_back(cur);
   return out;
 }
+
+std::vector<std::string> fileLines(const std::string& path) { return splitLines(readFile(path)); }
+
+std::vector<std::string> RunResult::lines() const { return splitLines(out); }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd) {
   TempDir io;

@@ -41,6 +41,11 @@ class TempDir {
 };
 
 std::string readFile(const std::string& path);
+// The lines of a text, without their line breaks; a last line without one
+// counts too.
+std::vector<std::string> splitLines(const std::string& text);
+// The lines of a file.
+std::vector<std::string> fileLines(const std::string& path);
 // Whether text follows a layout: '#' stands for one digit, '?' for any one
 // character, '*' for any run of characters; everything else stands for itself.
 bool likeLayout(const std::string& text, const std::string& layout);

@@ -284,8 +284,15 @@ struct OrientGrid : Grid3<PointT> {
     open.drop();
     Grid3<PointT>::release();
   }
-  // Cell (a, b, c) took occupant p.
-  void noteOccupant(int64_t a, int64_t b, int64_t c, int32_t p) { open.note(a, b, c, p); }
+  // Cell (a, b, c) now belongs to instance `id`, and the index follows:
+  // every stage that hands a cell to an instance goes through here.
+  PointT& occupy(int64_t a, int64_t b, int64_t c, const PiID& id) {
+    PointT& cell = at(a, b, c);
+    cell.p = id.p;
+    cell.i = id.i;
+    open.note(a, b, c, id.p);
+    return cell;
+  }
 };
 
 // Calls fn(mx, mz) for every cell of layer my, mx from x0 to x1 and, within

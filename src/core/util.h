@@ -202,9 +202,10 @@ int createNewFile(std::string& path, unsigned mode);
 // when it has none).
 std::string numberedName(const std::string& path, int64_t n);
 
-// The working model file: written through the descriptor it was created
-// with, so a name replaced after the creation cannot redirect the writes.
-// Failures leave errno set.
+// A file the run creates and writes, the working model or the mosaic's
+// temporary one: written through the descriptor it was created with, so a
+// name replaced after the creation cannot redirect the writes. Failures
+// leave errno set.
 class ModelFile {
  public:
   ModelFile() = default;

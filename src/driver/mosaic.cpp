@@ -1,11 +1,7 @@
 // The mosaic source: one picture becomes a flat square grid of textured quads,
 // written as a temporary OBJ model that the ordinary import then reads.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -31,6 +27,8 @@ class ObjWriter {
   // `path` then holds: runs side by side each write their own, and a name
   // planted in the asset folder is never opened.
   ObjWriter(RunContext& ctx, std::string& path) : ctx_(ctx), path_(path) {
+    // Owner-only: the model and its picture's proportions are nobody else's
+    // business.
     const int fd = createNewFile(path_, 0600);
     if (fd < 0) {
       if (errno == ELOOP) fatal(ctx_, "Could not write the mosaic model " + oneLine(path_) + ": it is a symbolic link");
@@ -39,23 +37,7 @@ class ObjWriter {
     path = path_;
     // Ours from here on, to be removed however the run ends.
     ctx_.tempMosaicObjPath = path_;
-    // The model and its picture's proportions are nobody else's business.
-    if (::fchmod(fd, 0600) != 0) {
-      const int e = errno;
-      ::close(fd);
-      errno = e;
-      fail();
-    }
-    fp_ = ::fdopen(fd, "wb");
-    if (!fp_) {
-      const int e = errno;
-      ::close(fd);
-      errno = e;
-      fail();
-    }
-  }
-  ~ObjWriter() {
-    if (fp_) std::fclose(fp_);
+    if (!file_.attach(fd)) fail();
   }
   void line(std::string&& text) {
     buf_ += text;
@@ -64,14 +46,12 @@ class ObjWriter {
   }
   void close() {
     flush();
-    FILE* fp = fp_;
-    fp_ = nullptr;
-    if (std::fclose(fp) != 0) fail();
+    if (!file_.close()) fail();
   }
 
  private:
   void flush() {
-    if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), fp_) != buf_.size()) fail();
+    if (!buf_.empty() && !file_.write(buf_)) fail();
     buf_.clear();
   }
   [[noreturn]] void fail() {
@@ -79,7 +59,7 @@ class ObjWriter {
   }
   RunContext& ctx_;
   std::string path_;
-  FILE* fp_ = nullptr;
+  ModelFile file_;
   std::string buf_;
 };
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -215,10 +216,31 @@ ModelRead objParseT(const std::string& path) {
   std::vector<Vertex> vertices;
   size_t lineNo = 0;
   bool hasFace = false;
+  // A face naming no vertex makes the generator refuse the model. A corner
+  // may name a vertex further down, so a face that fails against the
+  // vertices read so far is judged again once all are counted; after one
+  // that fails whatever follows, no later face can be the first fault.
+  struct Pending {
+    size_t lineNo;
+    int64_t before;
+    std::vector<std::string> fields;
+  };
+  std::vector<Pending> pending;
+  bool settled = false;
+  std::vector<int64_t> corners;
   forEachLine(path, [&](std::string_view raw) {
     ++lineNo;
     const std::string_view line = dropCarriageReturn(raw);
-    if (line.starts_with("f ")) hasFace = true;
+    if (line.starts_with("f ")) {
+      hasFace = true;
+      if (settled) return;
+      const auto before = static_cast<int64_t>(vertices.size());
+      std::vector<std::string> fields = qn::oSplit(line);
+      if (qn::objFaceVertices(fields, before, before, corners).empty()) return;
+      settled = !qn::objFaceVertices(fields, before, std::numeric_limits<int64_t>::max(), corners).empty();
+      pending.push_back({lineNo, before, std::move(fields)});
+      return;
+    }
     if (!line.starts_with("v ")) return;
     // A vertex line may carry a weight or a vertex colour after x, y and z,
     // so its first three numbers are the coordinates.
@@ -226,21 +248,12 @@ ModelRead objParseT(const std::string& path) {
     if (fields.size() < 4) shortVertexLine(path, lineNo);
     vertices.push_back({qn::parseDecimal(fields[1]), qn::parseDecimal(fields[2]), qn::parseDecimal(fields[3])});
   });
+  const auto total = static_cast<int64_t>(vertices.size());
   ModelRead r = finish(path, std::move(vertices), hasFace);
-  // A face naming no vertex makes the generator refuse the model; whether it
-  // does is known only once every vertex is counted, so a second pass.
-  const auto total = static_cast<int64_t>(r.vertices.size());
-  int64_t before = 0;
-  std::vector<int64_t> corners;
-  lineNo = 0;
-  forEachLine(path, [&](std::string_view raw) {
-    ++lineNo;
-    const std::string_view line = dropCarriageReturn(raw);
-    if (line.starts_with("v ")) ++before;
-    if (!line.starts_with("f ")) return;
-    const std::string fault = qn::objFaceVertices(qn::oSplit(line), before, total, corners);
-    if (!fault.empty()) throw EstimateError(qn::vf("model file %v, line %v: %v", path, lineNo, fault));
-  });
+  for (const Pending& p : pending) {
+    const std::string fault = qn::objFaceVertices(p.fields, p.before, total, corners);
+    if (!fault.empty()) throw EstimateError(qn::vf("model file %v, line %v: %v", path, p.lineNo, fault));
+  }
   return r;
 }
 

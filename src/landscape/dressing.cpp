@@ -83,12 +83,10 @@ void lsSkin(RunContext& ctx, OrientGrid& grid) {
         if (flag && !*flag) continue;
         // Whatever part was drawn, the placeholder is a 1 x 1 plate: the
         // skin placer merges it from that record.
-        Part& rec = ctx.cat.md[kPlate];
+        Part& rec = ctx.cat.md.at(kPlate);
         const PiID id = instanceId(part, rec.ct, x, y + 1, z, 1, g);
         above.s = 1;
-        above.p = id.p;
-        above.i = id.i;
-        grid.noteOccupant(x, y + 1, z, id.p);
+        grid.occupy(x, y + 1, z, id);
         rec.locArr.push_back(PartInstance{0, 0, 0, 0, false, true});
         rec.ids.push_back(id);
         rec.ct += 1;

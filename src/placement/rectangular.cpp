@@ -197,9 +197,7 @@ void updatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_t
       for (int64_t j = 0; j < z; ++j) {
         PointT& c = grid.at(mx + i, my + h, mz + j);
         if (c.p == kPlate) retirePlaceholder(ctx.cat, c);
-        c.p = id.p;
-        c.i = id.i;
-        grid.noteOccupant(mx + i, my + h, mz + j, id.p);
+        grid.occupy(mx + i, my + h, mz + j, id);
       }
 }
 

@@ -225,9 +225,7 @@ PiID supdatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_
     // Only placeholders are ever covered: the fit test demanded them.
     assert(c.p == kPlate || c.p == kTile);
     retirePlaceholder(ctx.cat, c);
-    c.p = id.p;
-    c.i = id.i;
-    grid.noteOccupant(mx + d.dx, my + d.dy, mz + d.dz, id.p);
+    grid.occupy(mx + d.dx, my + d.dy, mz + d.dz, id);
   }
   Grid3<uint8_t>* studs = nullptr;
   if (ctx.settings.landscape) {
@@ -244,9 +242,7 @@ PiID supdatePosition(RunContext& ctx, int64_t mx, int64_t my, int64_t mz, int64_
       if (vox.sPtCt == 0) vox.sPtCt = 1;
     }
     c.s = 5;
-    c.p = id.p;
-    c.i = id.i;
-    grid.noteOccupant(x, y, z, id.p);
+    grid.occupy(x, y, z, id);
     if (studs && checkValidIndex(*studs, x, y, z)) studs->at(x, y, z) = 0;
   }
   return id;

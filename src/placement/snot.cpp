@@ -238,9 +238,7 @@ void replaceSB(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRow&
         retirePlaceholder(ctx.cat, c);
         // An empty B is filled now, so no later part claims it as air.
         if (c.s == 0) c.s = 1;
-        c.p = id.p;
-        c.i = id.i;
-        t.noteOccupant(at[0], at[1], at[2], id.p);
+        t.occupy(at[0], at[1], at[2], id);
       }
     });
   // Without upside-down building the line follows each call; with it, the

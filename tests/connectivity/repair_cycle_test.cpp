@@ -2,8 +2,8 @@
 // in, the loop skips the rest of the cycle and still ends with the file and
 // the console of running every iteration.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -204,6 +204,14 @@ TEST(RepairState, EqualStatesContinueAlike) {
 
 // ---- a cube that alternates for ever ---------------------------------------------------
 
+// Processor time (user and system) of the child processes waited for so far.
+double childSeconds() {
+  rusage use{};
+  getrusage(RUSAGE_CHILDREN, &use);
+  return static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
 // A 12-stud cube with the bundled sample's settings: its repair falls into
 // two alternating states. A billion iterations, or one more, end within
 // seconds with the file of 40 (or 41) iterations run one by one.
@@ -227,9 +235,11 @@ TEST(RepairCycleSkip, CubeEndsAtOnceWithTheFileOfTheSameParity) {
   for (int k = 0; k < 2; ++k) {
     const int64_t n = 1000000000 + k;
     s["c_iterations"] = n;
-    const auto start = std::chrono::steady_clock::now();
+    // Judged by the program's processor time: on a busy machine the wall
+    // clock counts the others' work too.
+    const double before = childSeconds();
     const qntest::RunResult r = qntest::runProgram(QN_BIN_QN, {s.dump()});
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = childSeconds() - before;
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_LT(seconds, 10) << n << " iterations";
     std::vector<std::string> console = untimed(r.out);

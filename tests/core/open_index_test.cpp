@@ -28,7 +28,7 @@ struct IndexedGrid : ::testing::Test {
     PointT& cell = g.at(a, b, c);
     cell.s = 1;
     cell.p = p;
-    g.noteOccupant(a, b, c, p);
+    g.open.note(a, b, c, p);
   }
   std::vector<int64_t> row(int32_t part, int64_t a, int64_t b, int64_t c0, int64_t c1, bool up) const {
     std::vector<int64_t> r;
@@ -79,17 +79,17 @@ TEST_F(IndexedGrid, FollowsOccupantsAndReadsTheRowLive) {
   open(1, 0, 90, kTile);
   // A plate that becomes a tile moves to the tile bits; a placed part
   // clears both.
-  g.noteOccupant(1, 0, 140, kTile);
+  g.open.note(1, 0, 140, kTile);
   EXPECT_EQ(row(kTile, 1, 0, 0, 149, true), (std::vector<int64_t>{90, 140}));
-  g.noteOccupant(1, 0, 90, 3001);
+  g.open.note(1, 0, 90, 3001);
   EXPECT_EQ(row(kTile, 1, 0, 0, 149, true), (std::vector<int64_t>{140}));
   // Covering a cell ahead of the visit skips it; opening one ahead visits it.
   std::vector<int64_t> seen;
   g.open.visitRow(kPlate, 1, 0, 0, 149, true, [&](int64_t c) {
     seen.push_back(c);
     if (c == 10) {
-      g.noteOccupant(1, 0, 80, 3001);
-      g.noteOccupant(1, 0, 120, kPlate);
+      g.open.note(1, 0, 80, 3001);
+      g.open.note(1, 0, 120, kPlate);
     }
   });
   EXPECT_EQ(seen, (std::vector<int64_t>{10, 120}));
@@ -129,7 +129,7 @@ TEST(OpenIndexCheck, NamesAnOpenPlaceholderTheIndexLacks) {
   EXPECT_EQ(firstUnindexedPlaceholder(ctx), "");
   // Written past the index: found. A bit without a placeholder is no fault.
   g.at(0, 1, 3) = PointT{kPlate, 0, -1, -1, 0, 1};
-  g.noteOccupant(1, 1, 1, kPlate);
+  g.open.note(1, 1, 1, kPlate);
   EXPECT_EQ(firstUnindexedPlaceholder(ctx), "open placeholder 3024 at (0, 1, 3) of grid 4 is missing from the grid's index");
 }
 

@@ -19,8 +19,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -488,23 +488,24 @@ std::vector<Case> cases() {
                },
                false, "FINISHED", 0, 500, 60,
                [](const TempDir& d, const Limited& r) { ownModelBesideTheVictim(d, r, "-2.ldr"); }});
-  c.push_back({"FIFO as the landscape table",
-               [](const TempDir& d) {
-                 const nlohmann::json s = landscapeSample(d);
-                 fs::remove(d.file("QNL/QNL Landscape Data.csv"));
-                 EXPECT_EQ(mkfifo(d.file("QNL/QNL Landscape Data.csv").c_str(), 0644), 0);
-                 return Launch{QN_BIN_QN, {s.dump()}, {}};
-               },
-               true, "Failed to load landscape data", 1, 500, 5});
-  c.push_back({"FIFO as an object file",
-               [](const TempDir& d) {
-                 const nlohmann::json s = landscapeSample(d);
-                 fs::remove(d.file("QNL/bench.qnl"));
-                 EXPECT_EQ(mkfifo(d.file("QNL/bench.qnl").c_str(), 0644), 0);
-                 return Launch{QN_BIN_QN, {s.dump()}, {}};
-               },
-               true, "Failed to landscape data", 1, 500, 5,
-               [](const TempDir&, const Limited& r) { EXPECT_NE(r.out.find("QNL/bench.qnl\n"), std::string::npos); }});
+  // A pipe in place of a data file would have the open wait for a writer.
+  struct Fifo {
+    const char* name;
+    const char* file;
+    const char* line;
+  };
+  for (const Fifo& f : {Fifo{"FIFO as the landscape table", "QNL/QNL Landscape Data.csv", "Failed to load landscape data"},
+                        Fifo{"FIFO as an object file", "QNL/bench.qnl", "Failed to landscape data"}})
+    c.push_back({f.name,
+                 [f](const TempDir& d) {
+                   const nlohmann::json s = landscapeSample(d);
+                   fs::remove(d.file(f.file));
+                   EXPECT_EQ(mkfifo(d.file(f.file).c_str(), 0644), 0);
+                   return Launch{QN_BIN_QN, {s.dump()}, {}};
+                 },
+                 true, f.line, 1, 500, 5, [f](const TempDir&, const Limited& r) {
+                   EXPECT_NE(r.out.find(std::string(f.file) + "\n"), std::string::npos);
+                 }});
   c.push_back({"object file with a matrix entry nan",
                [](const TempDir& d) {
                  const nlohmann::json s = landscapeSample(d);

@@ -21,13 +21,6 @@ using nlohmann::json;
 
 const std::string kRoot = std::string(QN_TEST_DATA) + "../../";
 
-std::vector<std::string> fileLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
-
 std::vector<std::string> cells(const std::string& row) {
   std::vector<std::string> out;
   std::string cur;
@@ -46,7 +39,7 @@ std::vector<std::string> cells(const std::string& row) {
 // The rows of the README table whose header is "| key | type | default |
 // meaning |", as their four cells.
 std::vector<std::vector<std::string>> settingsTable() {
-  const std::vector<std::string> lines = fileLines(kRoot + "README.md");
+  const std::vector<std::string> lines = qntest::fileLines(kRoot + "README.md");
   std::vector<std::vector<std::string>> rows;
   auto it = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
     return cells(l) == std::vector<std::string>{"key", "type", "default", "meaning"};
@@ -58,10 +51,7 @@ std::vector<std::vector<std::string>> settingsTable() {
 
 // The keys the reader's source asks for, in reading order.
 std::vector<std::string> keysInReaderSource() {
-  std::ifstream in(kRoot + "src/driver/settings.cpp", std::ios::binary);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  const std::string text = buf.str();
+  const std::string text = qntest::readFile(kRoot + "src/driver/settings.cpp");
   std::vector<std::string> keys;
   // Every read goes through one of the typed helpers with the settings
   // object `j` and the key as a literal: bEv(j, "mosaic"), need(j, ...).
@@ -134,7 +124,7 @@ TEST(Readme, SettingsTableListsEveryKeyTheReaderReads) {
 TEST(Readme, ExampleSettingsFilesLoad) {
   const std::string head = "build/release/qn \"$(cat ", tail = ")\"";
   std::vector<std::string> files;
-  for (std::string line : fileLines(kRoot + "README.md")) {
+  for (std::string line : qntest::fileLines(kRoot + "README.md")) {
     line.erase(0, line.find_first_not_of(' '));
     if (line.rfind(head, 0) == 0 && line.size() > head.size() + tail.size() &&
         line.compare(line.size() - tail.size(), tail.size(), tail) == 0)

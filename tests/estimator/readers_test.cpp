@@ -321,6 +321,11 @@ TEST(QneObj, RefusesTheFacesTheGeneratorRefuses) {
   dir.write("m.obj", "v 0 0 0\nv 1 0 0\nv 0 1 1\nf -4 1 2\nv 1 1 1\n");
   EXPECT_EQ(errorOf(objParseT, dir.file("m.obj")),
             "model file " + dir.file("m.obj") + ", line 4: face corner \"-4\" names no vertex");
+  // The first face at fault is named, even when it fails only for a vertex
+  // that never comes and a later one fails outright.
+  dir.write("m.obj", "v 0 0 0\nv 1 0 0\nv 0 1 1\nf 1 2 5\nf 0 1 2\nv 1 1 1\n");
+  EXPECT_EQ(errorOf(objParseT, dir.file("m.obj")),
+            "model file " + dir.file("m.obj") + ", line 4: face corner \"5\" names no vertex");
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,7 @@ namespace {
 
 TEST(ReadmeExample, QneCommandPrintsTheLineShown) {
   const std::string root = std::string(QN_TEST_DATA) + "../../";
-  std::ifstream in(root + "README.md", std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::vector<std::string> lines = qntest::fileLines(root + "README.md");
   for (std::string& l : lines) l.erase(0, l.find_first_not_of(' '));
   // One command with its settings in single quotes and no other shell
   // syntax, so that the argument below is what a shell would pass; its

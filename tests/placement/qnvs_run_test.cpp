@@ -12,6 +12,7 @@
 namespace {
 
 using nlohmann::json;
+using qntest::fileLines;
 
 // A 4 x 4 block of neutral cells, six plates high (x 1..4, z 1..4), with one
 // cell of colour 4 and one of colour 15, beside a column of colour 14 capped
@@ -31,12 +32,6 @@ std::string blockFile() {
   return s;
 }
 
-std::vector<std::string> fileLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
 
 TEST(QnvsBricks, BlockMergesIntoBricksByTheLayerRules) {
   qntest::TempDir dir;
