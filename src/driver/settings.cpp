@@ -136,7 +136,8 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   s.objScale = bEv(j, "obj_scale");
   s.objScaleFactor = num(j, "obj_scale_factor");
 
-  // 1. Voxel-structure mode.
+  // A QNVS file names its cells itself: it is built in brick mode, with no
+  // landscape, SNOT or cull.
   if (s.fileFormat == "qnvs") {
     say(ctx, "QNVS Mode");
     s.doQNVS = true;
@@ -145,7 +146,7 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
     s.brickMode = true;
     s.cullVoid = false;
   }
-  // 2. Picture references of the material file.
+  // Picture references of the material file.
   if (s.doMTL && s.fileFormat == "obj") {
     const json& m = need(j, "image_map");
     if (!m.is_object()) badKey("image_map", "must be an object");
@@ -156,7 +157,7 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
       s.imageMap[it.key()] = it.value().get<std::string>();
     }
   }
-  // 3. Colours.
+  // Colours.
   for (const json& e : colors) {
     if (!e.is_number()) badKey("colors", "must hold only numbers");
     int64_t c = truncInt(e.get<double>());
@@ -168,9 +169,9 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
     }
     it->second.enabled = 1;
   }
-  // 4.
+  // SNOT and the mosaic turn brick mode off before the parts are chosen.
   if (s.doSNOT || s.mosaic) s.brickMode = false;
-  // 5. Parts.
+  // Parts: in brick mode only the bricks and the brick-shaped parts above.
   for (const json& e : parts) {
     if (!e.is_string()) badKey("parts", "must hold only texts");
     std::string p = e.get<std::string>();
@@ -184,13 +185,13 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
     }
     it->second.enabled = 1;
   }
-  // 6. Brick mode.
+  // Brick mode always has the 1 x 1 brick and tiles no surface.
   if (s.brickMode) {
     auto it = ctx.cat.pdp.find("3005");
     if (it != ctx.cat.pdp.end()) it->second.enabled = 1;
     s.tileSurface = false;
   }
-  // 7. Landscape mode.
+  // Landscape mode.
   if (s.landscape) {
     s.connectivity = false;
     s.cullVoid = false;
@@ -201,11 +202,14 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
     s.doSupportGrid = false;
     s.lsDirectory = s.assetPath + kPathSeparator + "QNL";
   }
-  // 8.
+  // Surface tiling lets the first SNOT pass place parts on voxels that are
+  // not fully built.
   s.bypassSNOTFirstPassRestrictions = s.tileSurface;
-  // 9.
+  // Without material or colour no cell has a colour of its own, so there is
+  // no shell to write.
   if (!s.doMTL && !s.doColor) s.shellOnly = false;
-  // 10.
+  // A shell writes only part of the model: no links, hollowing, cull or
+  // support grid.
   if (s.shellOnly) {
     s.connectivity = false;
     s.doVoid = false;
@@ -238,7 +242,7 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   noNul("mosaic_obj_path", s.mosaicObjFilepath);
   for (const auto& [name, path] : s.imageMap) noNul("image_map", path);
 
-  // 11. The working model file, named by the time the settings were loaded.
+  // The working model file, named by the time the settings were loaded.
   s.tempFileName = s.assetPath + "QuarnelWorking" + timeOfDayDots(Clock::now()) + ".ldr";
 }
 

@@ -83,7 +83,8 @@ void refuseOversizedGrids(RunContext& ctx, double X, double Y, double Z) {
 
 int64_t memoryRecommendationGB(bool snot, bool upsideDown, int64_t domx, int64_t domz, double fileBytes) {
   const double G = snot ? (upsideDown ? 7 : 6) : 2;
-  // As the recommendation has always been computed: the height does not enter.
+  // The recommendation counts the footprint and the file size, not the
+  // height: the depth stands in for the height in the volume V.
   const int64_t V = (domz + kTo) * (platesOf(domz) + kTo) * (domx + kTo) * 18;
   const double M = (G + 0.8) * static_cast<double>(V);
   return roundHalfAway((0.6 + 1.5 * fileBytes / 1000000) + 9 * M / 1000000000);

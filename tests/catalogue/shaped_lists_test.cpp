@@ -268,8 +268,9 @@ TEST(ShapedCells, CurvedSlopeRowsAndOrders) {
   EXPECT_TRUE(inv.tubes.empty());
   EXPECT_TRUE(asSet(inv.pa).contains(Cell{0, 0, 0}));
 
-  // The upright ones keep the anchor out of their occupied cells; the anchor
-  // is a must-be-solid cell where the Part says so.
+  // The upright ones keep the anchor out of their occupied cells. Those whose
+  // high end stands on must-be-solid cells have the anchor among them; the
+  // others leave it in no list at all.
   for (int64_t p : {15068, 50950, 24309, 61678, 93606, 42918})
     EXPECT_TRUE(asSet(cellsOf(p).pv).contains(Cell{0, 0, 0})) << p;
   for (int64_t p : {11477, 29119, 29120, 85970}) {

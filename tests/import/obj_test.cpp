@@ -58,7 +58,7 @@ void expectCorners(const Face& f, int a, int b, int c) {
   }
 }
 
-TEST(MeshObj, TokeniserCollapsesBlanksAsItAlwaysHas) {
+TEST(MeshObj, TokeniserCollapsesBlanksInThreePasses) {
   using V = std::vector<std::string>;
   EXPECT_EQ(qn::oSplit("f 1 2 3"), (V{"f", "1", "2", "3"}));
   EXPECT_EQ(qn::oSplit("v\t1  2   3"), (V{"v", "1", "2", "3"}));

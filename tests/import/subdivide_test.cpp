@@ -37,9 +37,9 @@ bool sameFace(const Face& p, const Face& q) {
   return p.m == q.m;
 }
 
-// The subdivision as it was when every piece was stored, written out again
-// on its own: a face that passes as it is, else four quarters built from the
-// edge midpoints, stored when the first passes and split again otherwise.
+// The subdivision that stores every piece, written out on its own: a face
+// that passes as it is, else four quarters built from the edge midpoints,
+// stored when the first passes and split again otherwise.
 // The pieces the readers walk must be these, bit for bit and in this order.
 void storedSplit(const Face& f, double limit, std::vector<Face>& out) {
   auto far = [&](const Vertex& p, const Vertex& q) {
@@ -144,8 +144,8 @@ TEST(MeshSubdivide, InterpolateKeepsObjectsAndShortFaces) {
 
 // The pieces are not stored: each object keeps its faces (80 bytes a face,
 // 128 with texture coordinates, only for an object that has any) and every
-// walk makes the pieces again. A walk gives exactly the pieces the stored
-// subdivision held, bit for bit and in the same order, as often as it is
+// walk makes the pieces again. A walk gives exactly the pieces a storing
+// subdivision would hold, bit for bit and in the same order, as often as it is
 // asked, and the count the readers' progress lines divide by is theirs.
 TEST(MeshSubdivide, WalksGiveTheStoredPiecesAgain) {
   Ctx c;

@@ -41,7 +41,7 @@ TEST(CheckDims, SolidUprightCellsIncludingSpareCells) {
 
 // With SNOT, cells of the other grids enter at the studs and plates they
 // touch in the model: a sideways stud spans 2.5 plates, a sideways plate 0.4
-// of a stud. Solid coarse voxels no longer count on their own.
+// of a stud. Solid coarse voxels do not count on their own.
 TEST(CheckDims, WithSnotEveryGridsCellsEnterInModelUnits) {
   ExtentRun r(true);
   r.ctx.grid(5).at(4, 6, 4).s = 1;

@@ -1,7 +1,7 @@
 // The readers of the subdivided faces, the coarse voxel marking and the
 // surface plating, make the pieces again on every pass: on a model whose
 // faces split into thousands of pieces they must mark, plate and colour
-// exactly what they did when the pieces were stored.
+// exactly what they would from a stored list of the pieces.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -79,7 +79,7 @@ TEST(PieceReaders, WalkedPiecesMarkAndPlateAsStoredOnes) {
   walked.run->out.str("");
   walked.read();
 
-  // The same pieces, stored as they were before: faces given as pieces.
+  // The same pieces, stored in full: every piece given as a face of its own.
   Reading stored;
   size_t pieces = 0;
   for (const std::vector<Face>& object : stored.model) {
