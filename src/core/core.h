@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/face_rules.h"
+#include "core/files.h"
 #include "core/model.h"
 #include "core/util.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ios>
 
-#include "core/util.h"
+#include "core/files.h"
 
 namespace qn {
 

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <limits>
 
+#include "core/face_rules.h"
+
 namespace qn {
 
 std::string fmtV(int64_t v) {

@@ -3,13 +3,10 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
 #include <ctime>
 #include <optional>
-#include <istream>
 #include <random>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,120 +135,18 @@ std::vector<std::string> oSplit(std::string_view line);
 // A decimal integer filling the whole field, with an optional sign; false
 // for anything else, also beyond the 64-bit range.
 bool integerField(std::string_view field, int64_t& value);
-// The vertex numbers of the corners of an OBJ face line, so that both
-// programs refuse the same faces: `fields` are the line's oSplit fields
-// ("f" first), `before` the vertex lines before it (a negative number counts
-// back from there) and `total` those of the whole file. Returns the fault
-// ("a face needs three corners", "face corner "9" names no vertex"), empty
-// when every corner names a vertex; `vertices` gets the numbers from 1.
-std::string objFaceVertices(const std::vector<std::string>& fields, int64_t before, int64_t total,
-                            std::vector<int64_t>& vertices);
 
 // The text with every control character (below 32, and 127) written as a
 // blank: a settings text on the console or in the model header must neither
 // start a line of its own nor carry escapes or NULs to the reader.
 std::string oneLine(std::string_view text);
 
-// ---- files ------------------------------------------------------------------
-
-// Opens the path for reading without waiting: a pipe or a device named in
-// place of a file would have the open or the first read wait for ever, so
-// anything but a regular file is refused before a byte is read. Returns the
-// descriptor (blocking again), or -1 with the reason: the path holds a NUL
-// character, the system's reason the open failed, that it is a folder, or
-// "not a regular file".
-int openInputFile(const std::string& path, std::string& reason);
-// The same as a stdio stream for binary reading; null with the reason.
-std::FILE* openInputStream(const std::string& path, std::string& reason);
-
-// A regular file read through the descriptor openInputFile gave: what is
-// read is what was checked, whatever the name means meanwhile. A read error
-// sets badbit, as a file stream does.
-class InputFile : public std::istream {
- public:
-  explicit InputFile(const std::string& path);
-  ~InputFile() override;
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  bool is_open() const { return buf_.fd >= 0; }
-  // Why the file is not open; empty when it is.
-  const std::string& reason() const { return reason_; }
-  // The rest of the file appended to `out`; false on a read error.
-  bool readAll(std::string& out);
-
- private:
-  struct Buf : std::streambuf {
-    int fd = -1;
-    char data[1 << 16];
-    int_type underflow() override;
-    // What is buffered and not yet read, handed over.
-    void drain(std::string& out);
-  };
-  Buf buf_;
-  std::string reason_;
-};
-
-// Creates `path` as a new file for writing, never opening a file that is
-// there already and never following a link: when the name is taken (a file,
-// a hard link, a folder), the next free one of the same name with "-2", "-3"
-// and so on before its extension is created instead, and `path` becomes the
-// name created. Returns the descriptor, or -1 with errno set; ELOOP when the
-// name met is a symbolic link, which is refused rather than stepped over.
-int createNewFile(std::string& path, unsigned mode);
-// `path` with "-n" before the extension of its last component (at the end
-// when it has none).
-std::string numberedName(const std::string& path, int64_t n);
-
-// A file the run creates and writes, the working model or the mosaic's
-// temporary one: written through the descriptor it was created with, so a
-// name replaced after the creation cannot redirect the writes. Failures
-// leave errno set.
-class ModelFile {
- public:
-  ModelFile() = default;
-  ~ModelFile();
-  ModelFile(const ModelFile&) = delete;
-  ModelFile& operator=(const ModelFile&) = delete;
-  // Takes the descriptor over; false (the descriptor closed) when no stream
-  // can be made of it.
-  bool attach(int fd);
-  bool is_open() const { return fp_ != nullptr; }
-  bool write(std::string_view text);
-  bool flush();
-  // False when the file could not be written to the end.
-  bool close();
-
- private:
-  std::FILE* fp_ = nullptr;
-};
-
-// ---- the machine and shared model rules -------------------------------------
+// ---- the machine ------------------------------------------------------------
 
 // The machine's physical memory in bytes as the operating system reports
 // it, or the process's address-space or resident-size limit where that is
 // lower; infinity when nothing says.
 double physicalMemoryBytes();
-
-// The facets of an ASCII STL file, so that both programs refuse a facet with
-// a vertex line missing or added (every later triangle would shift). A facet
-// runs from its "facet" line to its "endloop" or "endfacet"; vertex lines
-// outside any facet are not counted.
-class StlFacets {
- public:
-  // A vertex line.
-  void vertex() {
-    if (open_) ++count_;
-  }
-  // Any other line: the vertices of the facet it closes when they are not
-  // three, else -1.
-  int64_t other(std::string_view line);
-  // The end of the file: as other(), for a facet left open with vertices.
-  int64_t end() const { return open_ && count_ != 0 && count_ != 3 ? count_ : -1; }
-
- private:
-  bool open_ = false;
-  int64_t count_ = 0;
-};
 
 // "s" unless n is 1.
 inline const char* plural(int64_t n) { return n == 1 ? "" : "s"; }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/face_rules.h"
+#include "core/files.h"
 #include "core/util.h"
 #include "estimator/estimator.h"
 
