@@ -59,19 +59,28 @@ std::vector<PriorityCell> breakPartAdjacents(RunContext& ctx, const PiID& inst);
 // One repair iteration over ctx.disconnected.
 void reconnect(RunContext& ctx, int64_t iteration);
 
-// Everything the repair iteration `nextIteration` and the stages after the
-// repair read, with each instance named by its rank among the valid
-// instances of its part rather than by its number: the valid instances, the
-// cells of the grids in use, the voxels' cell counts, ctx.disconnected, and
-// the iteration's parity and whether it is one of the first two. Instance
+// The repair after the first analysis: up to "c_iterations" iterations over
+// ctx.disconnected, stopping once every instance is connected, then the
+// improvement line. Once the model comes back to a state it was in, only the
+// iterations of that cycle that the last one falls in are run: the file and
+// the report are those of running every iteration.
+void repairConnectivity(RunContext& ctx);
+
+// A 128-bit hash of the state the repair iteration `nextIteration` starts
+// from: everything that iteration and the stages after the repair read, with
+// each instance named by its rank among the valid instances of its part
+// rather than by its number. That is the valid instances, the cells of the
+// grids in use, the voxels' cell counts, ctx.disconnected, and the
+// iteration's parity and whether it is one of the first two. Instance
 // numbers only find records, tell instances apart and order a part's
 // instances, and new instances are numbered after all earlier ones, so two
-// equal states continue alike, iteration by iteration.
-struct RepairState {
+// equal states continue alike, iteration by iteration; two states with equal
+// hashes are taken to be equal.
+struct RepairStateHash {
   uint64_t a = 0, b = 0;
-  auto operator<=>(const RepairState&) const = default;
+  auto operator<=>(const RepairStateHash&) const = default;
 };
-RepairState repairState(const RunContext& ctx, int64_t nextIteration);
+RepairStateHash repairStateHash(const RunContext& ctx, int64_t nextIteration);
 
 // ---- cull ----------------------------------------------------------------------------
 

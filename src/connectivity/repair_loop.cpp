@@ -1,3 +1,4 @@
+// The repair loop and the hash it tells repeated states by.
 #include <bit>
 #include <map>
 
@@ -17,7 +18,7 @@ class StateHash {
   }
   void add(int64_t w) { add(static_cast<uint64_t>(w)); }
   void add(double d) { add(std::bit_cast<uint64_t>(d)); }
-  RepairState state() const { return {a_, b_}; }
+  RepairStateHash value() const { return {a_, b_}; }
 
  private:
   static uint64_t mix(uint64_t h, uint64_t k) {
@@ -31,7 +32,7 @@ class StateHash {
 
 }  // namespace
 
-RepairState repairState(const RunContext& ctx, int64_t nextIteration) {
+RepairStateHash repairStateHash(const RunContext& ctx, int64_t nextIteration) {
   const Catalogue& cat = ctx.cat;
   StateHash h;
   h.add(int64_t{nextIteration % 2});
@@ -92,7 +93,47 @@ RepairState repairState(const RunContext& ctx, int64_t nextIteration) {
     h.add(int64_t{d.p});
     h.add(canonical(d.p, d.i));
   }
-  return h.state();
+  return h.value();
+}
+
+void repairConnectivity(RunContext& ctx) {
+  const Settings& s = ctx.settings;
+  const int64_t d0 = static_cast<int64_t>(ctx.disconnected.size());
+  if (s.connectivityIterations <= 0 || d0 == 0) return;
+  say(ctx, "\nImproving connectivity\n");
+  const int64_t n = s.connectivityIterations;
+  // One iteration; returns how many instances it left disconnected.
+  auto iteration = [&](int64_t i, bool print) {
+    trace(ctx, "reconnect");
+    reconnect(ctx, i);
+    trace(ctx, "processConnectivity");
+    processConnectivity(ctx);
+    trace(ctx, "analyzeConnectivity");
+    return analyzeConnectivity(ctx, print);
+  };
+  // The iteration after which each state was first seen. The repair draws
+  // no random numbers (landscape mode, whose slope scans draw them, turns
+  // connectivity off), so once a state comes back the iterations between
+  // repeat for ever: only the part of that cycle the last iteration falls
+  // in is run.
+  std::map<RepairStateHash, int64_t> seen;
+  for (int64_t i = 0; i < n; ++i) {
+    if (iteration(i, i == n - 1) == 0) break;
+    if (i == n - 1 || !ctx.repairCycleSkip) continue;
+    const auto [first, fresh] = seen.emplace(repairStateHash(ctx, i + 1), i);
+    if (fresh) continue;
+    const int64_t left = (n - 1 - i) % (i - first->second);
+    for (int64_t k = 1; k <= left; ++k) iteration(i + k, k == left);
+    // The state the last iteration would leave is the one at hand: its
+    // report.
+    if (left == 0) {
+      trace(ctx, "analyzeConnectivity");
+      analyzeConnectivity(ctx, true);
+    }
+    break;
+  }
+  const int64_t d = static_cast<int64_t>(ctx.disconnected.size());
+  if (d < d0) sayBare(ctx, vf("Improved connectivity by %v%%\n", 100 - (d * 100) / d0));
 }
 
 }  // namespace qn

@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <map>
 #include <set>
 
 #include "catalogue/catalogue.h"
@@ -363,47 +362,12 @@ void runLandscapeFinish(RunContext& ctx) {
 }
 
 void runConnectivity(RunContext& ctx) {
-  const Settings& s = ctx.settings;
   say(ctx, "\nAnalyzing connectivity");
   trace(ctx, "processConnectivity");
   processConnectivity(ctx);
   trace(ctx, "analyzeConnectivity");
   analyzeConnectivity(ctx, true);
-  const int64_t d0 = static_cast<int64_t>(ctx.disconnected.size());
-  if (s.connectivityIterations > 0 && d0 > 0) {
-    say(ctx, "\nImproving connectivity\n");
-    const int64_t n = s.connectivityIterations;
-    // One iteration; returns how many instances it left disconnected.
-    auto iteration = [&](int64_t i, bool print) {
-      trace(ctx, "reconnect");
-      reconnect(ctx, i);
-      trace(ctx, "processConnectivity");
-      processConnectivity(ctx);
-      trace(ctx, "analyzeConnectivity");
-      return analyzeConnectivity(ctx, print);
-    };
-    // The iteration after which each state was first seen. The repair draws
-    // nothing, so once a state comes back the iterations between repeat for
-    // ever: only the part of that cycle the last iteration falls in is run.
-    std::map<RepairState, int64_t> seen;
-    for (int64_t i = 0; i < n; ++i) {
-      if (iteration(i, i == n - 1) == 0) break;
-      if (i == n - 1 || !ctx.repairCycleSkip) continue;
-      const auto [first, fresh] = seen.emplace(repairState(ctx, i + 1), i);
-      if (fresh) continue;
-      const int64_t left = (n - 1 - i) % (i - first->second);
-      for (int64_t k = 1; k <= left; ++k) iteration(i + k, k == left);
-      // The state the last iteration would leave is the one at hand: its
-      // report.
-      if (left == 0) {
-        trace(ctx, "analyzeConnectivity");
-        analyzeConnectivity(ctx, true);
-      }
-      break;
-    }
-    const int64_t d = static_cast<int64_t>(ctx.disconnected.size());
-    if (d < d0) sayBare(ctx, vf("Improved connectivity by %v%%\n", 100 - (d * 100) / d0));
-  }
+  repairConnectivity(ctx);
 }
 
 void runCull(RunContext& ctx) {
