@@ -1,9 +1,13 @@
 // Input files that are safe to open, ASCII STL facets, settings texts on one
 // line, and the bytes of a model's grids.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <limits>
 
 #include "core/core.h"
@@ -11,6 +15,23 @@
 
 namespace qn {
 namespace {
+
+// What opening a path both ways gave.
+struct Opened {
+  std::string fileWhy, streamWhy;
+  bool fileOpen = false, streamOpen = false;
+};
+
+Opened openBothWays(const std::string& path) {
+  Opened o;
+  InputFile in(path);
+  o.fileWhy = in.reason();
+  o.fileOpen = in.is_open();
+  std::FILE* fp = openInputStream(path, o.streamWhy);
+  o.streamOpen = fp != nullptr;
+  if (fp) std::fclose(fp);
+  return o;
+}
 
 TEST(InputFiles, OnlyRegularFilesWithoutNulAreOpened) {
   qntest::TempDir d;
@@ -30,14 +51,23 @@ TEST(InputFiles, OnlyRegularFilesWithoutNulAreOpened) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    InputFile in(c.path);
-    EXPECT_EQ(in.reason(), c.why);
-    EXPECT_EQ(in.is_open(), c.why.empty());
-    std::string why;
-    std::FILE* fp = openInputStream(c.path, why);
-    EXPECT_EQ(why, c.why);
-    EXPECT_EQ(fp != nullptr, c.why.empty());
-    if (fp) std::fclose(fp);
+    // The opens run on a thread of their own. An open that waits takes no
+    // processor time, so the wall clock judges it, with a bound no busy
+    // machine reaches; a waiting open is then failed and freed by a writer
+    // (for anything but a pipe the writer's open does nothing).
+    std::future<Opened> done = std::async(std::launch::async, openBothWays, c.path);
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "the open waits";
+      while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        const int fd = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+      }
+    }
+    const Opened o = done.get();
+    EXPECT_EQ(o.fileWhy, c.why);
+    EXPECT_EQ(o.fileOpen, c.why.empty());
+    EXPECT_EQ(o.streamWhy, c.why);
+    EXPECT_EQ(o.streamOpen, c.why.empty());
   }
   InputFile in(d.file("m.obj"));
   std::string line, rest;
