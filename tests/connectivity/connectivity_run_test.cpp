@@ -232,7 +232,8 @@ int64_t disconnectedOf(const Chunks& c, int64_t kept) {
 // as connected: the second and third lines only when some chunk counts.
 std::string report(const Chunks& c, int64_t kept) {
   const int64_t n = static_cast<int64_t>(c.sizes.size());
-  std::string r = "\n" + std::to_string(n) + (n == 1 ? " chunk\n" : " separate chunks\n");
+  std::string r = "\n";
+  r += std::to_string(n) + (n == 1 ? " chunk\n" : " separate chunks\n");
   const int64_t out = disconnectedOf(c, kept), in = c.elements - out;
   if (in > 0) r += std::to_string(in * 100 / c.elements) + "% connected \n" + std::to_string(out) + " parts disconnected\n\n";
   return r;

@@ -256,7 +256,10 @@ TEST(LandscapeTable, MaterialNamesBeyondACellsIndexStopTheRun) {
   // more names, and the second is one too many.
   auto r = makeRun();
   RunContext& ctx = r->ctx;
-  for (int i = 1; i < 65535; ++i) ctx.lsMaterialNames.push_back("m" + std::to_string(i));
+  for (int i = 1; i < 65535; ++i) {
+    std::string name = "m";
+    ctx.lsMaterialNames.push_back(name += std::to_string(i));
+  }
   qntest::TempDir dir;
   writeData(ctx, dir, kHeader + "A,1,5,,0,1,,0,,0,0,0,,\nB,1,5,,0,1,,0,,0,0,0,,\n");
   const std::string table = ctx.settings.lsDirectory + kPathSeparator + "QNL Landscape Data.csv";
