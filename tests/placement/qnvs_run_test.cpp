@@ -32,7 +32,6 @@ std::string blockFile() {
   return s;
 }
 
-
 TEST(QnvsBricks, BlockMergesIntoBricksByTheLayerRules) {
   qntest::TempDir dir;
   dir.write("block.qnvs", blockFile());
