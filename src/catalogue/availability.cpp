@@ -10,7 +10,6 @@
 
 #include "catalogue/catalogue.h"
 #include "core/core.h"
-#include "core/core.h"
 
 namespace qn {
 

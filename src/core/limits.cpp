@@ -1,5 +1,6 @@
 // What a run may show and hold: settings texts on one line, the machine's
-// memory and the bytes the grids of a model would take.
+// memory, the bytes the grids of a model would take and whether they fit,
+// and a size in gigabytes for the messages.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,19 +20,6 @@ std::string oneLine(std::string_view text) {
   for (char& c : out)
     if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
   return out;
-}
-
-int64_t StlFacets::other(std::string_view line) {
-  const size_t b = line.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return -1;
-  line.remove_prefix(b);
-  const std::string_view word = line.substr(0, line.find_first_of(" \t"));
-  const bool starts = word == "facet", ends = word == "endloop" || word == "endfacet";
-  if (!starts && !ends) return -1;
-  const int64_t found = open_ && count_ != 3 ? count_ : -1;
-  open_ = starts;
-  count_ = 0;
-  return found;
 }
 
 double physicalMemoryBytes() {

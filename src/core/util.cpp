@@ -8,8 +8,6 @@
 #include <ctime>
 #include <limits>
 
-#include "core/face_rules.h"
-
 namespace qn {
 
 std::string fmtV(int64_t v) {
@@ -298,22 +296,6 @@ bool integerField(std::string_view field, int64_t& value) {
   const char* end = t.data() + t.size();
   const auto r = std::from_chars(t.data(), end, value);
   return r.ec == std::errc() && r.ptr == end;
-}
-
-std::string objFaceVertices(const std::vector<std::string>& fields, int64_t before, int64_t total,
-                            std::vector<int64_t>& vertices) {
-  vertices.clear();
-  if (fields.size() < 4) return "a face needs three corners";
-  for (size_t k = 1; k < fields.size(); ++k) {
-    // The vertex number comes before any "/texture/normal".
-    const std::string_view piece = std::string_view(fields[k]).substr(0, fields[k].find('/'));
-    int64_t i = 0;
-    const bool number = integerField(piece, i) && i != 0;
-    if (number && i < 0) i = i < -before ? 0 : before + 1 + i;
-    if (!number || i < 1 || i > total) return vf("face corner \"%v\" names no vertex", piece);
-    vertices.push_back(i);
-  }
-  return "";
 }
 
 }  // namespace qn

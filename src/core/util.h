@@ -1,5 +1,7 @@
-// Small helpers shared by every stage: the "%v" number form, rounding,
-// the run's one pseudo-random engine, quarter turns, distances, clocks.
+// Small helpers shared by every stage and the estimator: the "%v" number
+// form, rounding, quarter turns and distances, the run's one pseudo-random
+// engine, clocks and time texts, the path separator, splitting lines and
+// reading number fields, settings texts on one line, the machine's memory.
 #pragma once
 
 #include <chrono>

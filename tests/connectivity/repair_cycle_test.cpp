@@ -305,19 +305,43 @@ std::string stateInFull(const RunContext& ctx, int64_t next) {
   return out;
 }
 
-// The plain loop run by hand for 30 iterations on each of a column's first
-// 40 models, the state after each iteration kept. Two states hash alike
-// exactly when they are equal in full, and wherever two are equal, every
-// later pair the same distance apart is equal too, and so are the models
-// they show and the number of instances left disconnected. Equal states at
-// an odd distance, or a state after the first iteration that comes back
-// later, tell whether the hash counts the iteration's phase.
+// The models of a column the state test runs, and for how many iterations.
+// Brick models are cheap: the first 40, for 30 iterations. A sideways model
+// costs about ten times as much, and the first 40 of them for 30 iterations
+// made this by far the slowest test of the suite, for catches that far
+// fewer make: each sideways model settles within a few iterations into a
+// cycle of two models or on one model, each catches a hash blind to a
+// sideways grid through its changed cell, and models 2 and 34, the two of
+// the first 40 that settle on one model, catch a hash that leaves out the
+// iteration's parity (as many brick models do). So the sideways column runs
+// models 1 to 4 and 34, for 20 iterations: those catches, and still several
+// hundred pairs of equal states.
+struct StatesSize {
+  std::vector<uint32_t> seeds;
+  int64_t iterations = 0;
+};
+
+StatesSize statesSizeOf(Models kind) {
+  if (kind == Models::kSidewaysMesh) return {{1, 2, 3, 4, 34}, 20};
+  StatesSize size{{}, 30};
+  for (uint32_t seed = 1; seed <= 40; ++seed) size.seeds.push_back(seed);
+  return size;
+}
+
+// The plain loop run by hand on each of a column's models, the state after
+// each iteration kept. Two states hash alike exactly when they are equal in
+// full, and wherever two are equal, every later pair the same distance
+// apart is equal too, and so are the models they show and the number of
+// instances left disconnected. Equal states at an odd distance, or a state
+// after the first iteration that comes back later, tell whether the hash
+// counts the iteration's phase.
 class RepairStates : public ::testing::TestWithParam<Models> {};
 
 TEST_P(RepairStates, EqualHashesAreEqualStatesThatContinueAlike) {
   const Models kind = GetParam();
+  const StatesSize size = statesSizeOf(kind);
   int pairs = 0, models = 0;
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
+  for (uint32_t seed : size.seeds) {
     qntest::TempDir dir;
     json s = modelFor(kind, seed, dir, 0);
     s["connectivity"] = false;
@@ -332,7 +356,6 @@ TEST_P(RepairStates, EqualHashesAreEqualStatesThatContinueAlike) {
     processConnectivity(ctx);
     if (analyzeConnectivity(ctx, false) == 0) continue;
     ++models;
-    constexpr int64_t kIterations = 30;
     std::vector<RepairStateHash> state;
     // Each state in full is kept once: a state stands for the number of the
     // first equal one.
@@ -340,7 +363,7 @@ TEST_P(RepairStates, EqualHashesAreEqualStatesThatContinueAlike) {
     std::vector<size_t> full;
     std::vector<std::string> shown;
     std::vector<int64_t> loose;
-    for (int64_t i = 0; i < kIterations; ++i) {
+    for (int64_t i = 0; i < size.iterations; ++i) {
       reconnect(ctx, i);
       processConnectivity(ctx);
       loose.push_back(analyzeConnectivity(ctx, false));
