@@ -307,15 +307,14 @@ std::string stateInFull(const RunContext& ctx, int64_t next) {
 
 // The models of a column the state test runs, and for how many iterations.
 // Brick models are cheap: the first 40, for 30 iterations. A sideways model
-// costs about ten times as much, and the first 40 of them for 30 iterations
-// made this by far the slowest test of the suite, for catches that far
-// fewer make: each sideways model settles within a few iterations into a
-// cycle of two models or on one model, each catches a hash blind to a
-// sideways grid through its changed cell, and models 2 and 34, the two of
-// the first 40 that settle on one model, catch a hash that leaves out the
-// iteration's parity (as many brick models do). So the sideways column runs
-// models 1 to 4 and 34, for 20 iterations: those catches, and still several
-// hundred pairs of equal states.
+// costs about ten times as much, and far fewer catch all that the first 40
+// catch: each settles within a few iterations into a cycle of two models or
+// on one model, each catches a hash blind to a sideways grid through its
+// changed cell, and models 2 and 34, the two of the first 40 that settle on
+// one model, catch a hash that leaves out the iteration's parity (as many
+// brick models do). So the sideways column runs models 1 to 4 and 34, for
+// 20 iterations: those catches, and still several hundred pairs of equal
+// states, in a tenth of the time of the first 40.
 struct StatesSize {
   std::vector<uint32_t> seeds;
   int64_t iterations = 0;
