@@ -59,8 +59,14 @@ struct GridNeed {
 GridNeed gridNeed(const Settings& s, double X, double Y, double Z);
 // Whether the grids fit `limit` bytes and stay addressable.
 bool gridsFit(const GridNeed& need, double limit);
-// Bytes as whole gigabytes ("76"), tenths below one ("0.3").
+// Bytes as whole gigabytes ("76 GB"), tenths below one ("0.3 GB"), and
+// "more than 10^15 GB" beyond what the form can print.
 std::string gigabytes(double bytes);
+// An estimate of bytes: "about 76 GB", or "more than 10^15 GB".
+std::string aboutGigabytes(double bytes);
+// The setting that sizes a mesh model: "obj_scale_factor" with "obj_scale"
+// on, where "base_size" plays no part, else "base_size".
+const char* sizingKey(const Settings& s);
 
 // Records a stage name when the run keeps a stage log.
 inline void trace(RunContext& ctx, const std::string& name) {

@@ -75,9 +75,16 @@ bool gridsFit(const GridNeed& need, double limit) {
 
 std::string gigabytes(double bytes) {
   const double gb = bytes / 1e9;
-  if (!(gb < 1e15)) return "more than 10^15";
-  if (gb < 1) return fmtFixed(gb, 1);
-  return fmtV(std::round(gb));
+  if (!(gb < 1e15)) return "more than 10^15 GB";
+  if (gb < 1) return fmtFixed(gb, 1) + " GB";
+  return fmtV(std::round(gb)) + " GB";
 }
+
+std::string aboutGigabytes(double bytes) {
+  const std::string gb = gigabytes(bytes);
+  return gb.starts_with("more") ? gb : "about " + gb;
+}
+
+const char* sizingKey(const Settings& s) { return s.objScale ? "obj_scale_factor" : "base_size"; }
 
 }  // namespace qn

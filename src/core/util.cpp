@@ -98,6 +98,21 @@ int64_t roundHalfAway(double x) { return static_cast<int64_t>(std::round(x)); }
 
 int64_t platesOf(int64_t studs) { return roundHalfAway(2.5 * static_cast<double>(studs)); }
 
+double preScaleFactor(const std::array<double, 3>& extents) {
+  const double thinnest = std::min(std::min(extents[0], extents[1]), extents[2]);
+  const double largest = std::max(std::max(extents[0], extents[1]), extents[2]);
+  if (thinnest > 200) return 1;
+  if (thinnest != 0) {
+    const double factor = 200 / thinnest;
+    if (!(factor > 100)) return factor;
+  }
+  // A figure a few centimetres tall drawn in metres: 30 times would leave the
+  // sizing only a unit or two to round, and the rounding would decide its
+  // size.
+  if (largest > 0 && largest * 30 < 200) return 200 / largest;
+  return 30;
+}
+
 std::vector<Cell> rotate90(const std::vector<Cell>& cells) {
   std::vector<Cell> out;
   out.reserve(cells.size());

@@ -4,6 +4,7 @@
 // reading number fields, settings texts on one line, the machine's memory.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -54,6 +55,13 @@ int64_t roundHalfAway(double x);
 
 // P(n): the plates in n studs.
 int64_t platesOf(int64_t studs);
+
+// The pre-scale both programs size a mesh by, from its extents along the
+// three axes: a model whose thinnest extent is 2 to 200 units is enlarged
+// until that extent measures 200; a thinner one 30 times, or, where 30 times
+// would leave its largest extent below 200 units, until that extent measures
+// 200; a thicker one keeps its size.
+double preScaleFactor(const std::array<double, 3>& extents);
 
 using Cell = std::vector<int64_t>;
 using PointF = std::vector<double>;

@@ -82,9 +82,9 @@ void refuseOversizedMosaic(RunContext& ctx, int64_t n) {
   const double mesh = points * static_cast<double>(sizeof(Vertex) * 2 + sizeof(TextureCoordinate)) +
                       faces * static_cast<double>(sizeof(Face)) * (1 + estimatedPieces(oneFace, 0.49));
   if (!(grids + mesh <= ctx.memoryLimit) || !gridsFit(gridNeed(s, X, Y, Z), ctx.memoryLimit))
-    fatal(ctx, vf("The mosaic needs about %v GB for its model and grids, more than the %v GB of this machine: "
+    fatal(ctx, vf("The mosaic needs %v for its model and grids, more than the %v of this machine: "
                   "lower \"base_size\"",
-                  gigabytes(grids + mesh), gigabytes(ctx.memoryLimit)));
+                  aboutGigabytes(grids + mesh), gigabytes(ctx.memoryLimit)));
 }
 
 }  // namespace

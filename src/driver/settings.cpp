@@ -227,9 +227,15 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   if (s.desiredMaxDimension <= 1 && !(s.doQNVS && !mosaic)) badKey("base_size", "must be greater than 1");
   if (!mosaic && s.doSupportGrid && s.doVoid && s.supportGrid < 1) badKey("grid", "must be at least 1");
   if (!mosaic && s.instructions && s.partsPerStep < 1) badKey("i_parts", "must be at least 1");
-  if (!mosaic && s.doVoid && s.voidX < 0) badKey("wall", "must not be negative");
-  if (!mosaic && s.doVoid && s.voidY < 0) badKey("floor", "must not be negative");
+  if (!mosaic && s.doVoid && s.voidX < 1) badKey("wall", "must be at least 1 with \"hollow\"");
+  if (!mosaic && s.doVoid && s.voidY < 1) badKey("floor", "must be at least 1 with \"hollow\"");
   if (!mosaic && s.doColorPreSmooth && s.colorSmoothRadius < 0) badKey("presmooth_radius", "must not be negative");
+  // A turn so large that its radians overflow would make every coordinate of
+  // the model infinite. Mosaic and QNVS runs turn nothing.
+  if (!mosaic && !s.doQNVS) {
+    for (const auto& [key, radians] : {std::pair{"xrot", s.rx}, std::pair{"yrot", s.ry}, std::pair{"zrot", s.rz}})
+      if (!std::isfinite(radians)) badKey(key, "is too large: its turn in radians is not a finite number");
+  }
   if (!mosaic && s.objScale && s.objScaleFactor <= 0) badKey("obj_scale_factor", "must be greater than 0");
   // The system reads a path only up to a NUL: "m.obj\u0000x" would open
   // "m.obj".

@@ -77,8 +77,8 @@ void sizeModel(RunContext& ctx) {
 void refuseOversizedGrids(RunContext& ctx, double X, double Y, double Z) {
   const GridNeed need = gridNeed(ctx.settings, X, Y, Z);
   if (!(X >= 1 && Y >= 1 && Z >= 1) || !gridsFit(need, ctx.memoryLimit))
-    fatal(ctx, vf("The model needs about %v GB for its grids, more than the %v GB of this machine: lower \"base_size\"",
-                  gigabytes(need.bytes), gigabytes(ctx.memoryLimit)));
+    fatal(ctx, vf("The model needs %v for its grids, more than the %v of this machine: lower \"%v\"",
+                  aboutGigabytes(need.bytes), gigabytes(ctx.memoryLimit), sizingKey(ctx.settings)));
 }
 
 int64_t memoryRecommendationGB(bool snot, bool upsideDown, int64_t domx, int64_t domz, double fileBytes) {

@@ -54,7 +54,8 @@ std::string estimateLine(double T) {
   const double tEstOutM = m - 60 * tEstOutH;
   const char* fillerm = tEstOutM < 10 ? "0" : "";
   const char* filler = tEstOutS < 10 ? "0" : "";
-  return qn::vf("%v:%v%v:%v%v,%v", tEstOutH, fillerm, tEstOutM, filler, tEstOutS, T);
+  // The hours are a whole number of any size: plain digits, never an exponent.
+  return qn::vf("%v:%v%v:%v%v,%v", qn::fmtFixed(tEstOutH, 0), fillerm, tEstOutM, filler, tEstOutS, T);
 }
 
 int runQNE(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

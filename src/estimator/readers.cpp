@@ -85,15 +85,6 @@ std::string_view dropCarriageReturn(std::string_view line) {
   throw EstimateError(qn::vf("model file %v, line %v: vertex line with fewer than three coordinates", path, lineNo));
 }
 
-// The generator's pre-scale: models with a small extent are enlarged before
-// they are sized.
-double preScale(const std::array<double, 3>& span) {
-  const double e = std::min(std::min(span[0], span[1]), span[2]);
-  double factor = e > 200 ? 1 : (e == 0 ? 30 : 200 / e);
-  if (factor > 100) factor = 30;
-  return factor;
-}
-
 // Coordinates the generator cannot turn into grid extents.
 constexpr double kLargestCoordinate = 1e15;
 
@@ -107,7 +98,8 @@ ModelRead finish(const std::string& path, std::vector<Vertex>&& vertices, bool h
   ModelRead r;
   r.vertices = std::move(vertices);
   r.maxDim = vertexTransformT(r.vertices);
-  const double factor = preScale({r.maxDim[0] - 1, r.maxDim[1] - 1, r.maxDim[2] - 1});
+  // The generator pre-scales the model before it sizes it.
+  const double factor = qn::preScaleFactor({r.maxDim[0] - 1, r.maxDim[1] - 1, r.maxDim[2] - 1});
   for (double e : r.maxDim)
     if (!(e * factor < kLargestCoordinate)) throw EstimateError("model file " + path + ": coordinates too large");
   return r;
@@ -170,10 +162,13 @@ void readAsciiStl(const std::string& path, const std::string& data, std::vector<
 }  // namespace
 
 std::array<double, 3> vertexTransformT(std::vector<Vertex>& vertices) {
+  // Each axis is measured from its own smallest coordinate, however far from
+  // the origin the model lies; with none to compare, from 1e12.
   for (int k = 0; k < 3; ++k) {
-    double mn = 1e12;
+    double mn = std::numeric_limits<double>::infinity();
     for (const Vertex& v : vertices)
       if (v[k] < mn) mn = v[k];
+    if (mn == std::numeric_limits<double>::infinity()) mn = 1e12;
     for (Vertex& v : vertices) v[k] -= mn;
   }
   for (Vertex& v : vertices)

@@ -53,6 +53,9 @@ Settings parseSettings(const std::string& text) {
   s.doSNOT = readBool(prefs, "SNOT");
   s.fileFormat = readText(prefs, "format");
   s.pdp = readTruncated(prefs, "active");
+  // The generator refuses a "base_size" of 1 or less, so there is no run to
+  // estimate.
+  if (!(readNumber(prefs, "dim") > 1)) throw EstimateError("setting \"dim\" must be greater than 1");
   s.desiredMaxDimension = readTruncated(prefs, "dim");
   s.filePath = readText(prefs, "path");
   s.objScale = readBool(prefs, "obj_scale");

@@ -72,6 +72,18 @@ MeshRead stlParse(RunContext& ctx);
 // Reads the OBJ file at filePath; sets objs and utilityScale, and colour on
 // in landscape mode.
 MeshRead objParse(RunContext& ctx);
+// The faces an OBJ polygon of `corners` corners was split into: corners - 2
+// faces from index `first`.
+struct FaceFan {
+  size_t first = 0;
+  size_t corners = 0;
+};
+// Drops the faces of every polygon in `polygons` whose outline runs through
+// the positions of an earlier one's, from any corner and in either winding,
+// then every face whose three corners are the positions of an earlier face's
+// corners, in any order. What was there first stays, with its material and
+// texture, and the rest keep their order. Returns how many faces went.
+size_t dropDoubledFaces(std::vector<Face>& faces, const std::vector<FaceFan>& polygons = {});
 // The material file name that belongs to a model path.
 std::string mtlFileNameFor(const std::string& filePath);
 

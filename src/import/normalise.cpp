@@ -2,6 +2,7 @@
 // pre-scale, shift to the origin, tilt, maxima.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "import/import.h"
 
@@ -11,6 +12,16 @@ namespace {
 
 constexpr double kStartMin = 1e12;
 constexpr double kStartMax = -1e12;
+
+// An axis's smallest coordinate, taken from the vertices themselves so that a
+// model keeps its shape however far from the origin it lies; a list with no
+// comparable coordinate (empty, or only NaN) keeps the start value.
+double smallest(const std::vector<Vertex>& vs, double Vertex::*axis) {
+  double m = std::numeric_limits<double>::infinity();
+  for (const Vertex& v : vs)
+    if (v.*axis < m) m = v.*axis;
+  return m == std::numeric_limits<double>::infinity() ? kStartMin : m;
+}
 
 // Each turn computes both new values from the coordinates before it.
 void turnX(std::vector<Vertex>& vs, double a) {
@@ -68,13 +79,11 @@ void rotateProcess(std::vector<Vertex>& vertices, double rx, double ry, double r
 }
 
 std::array<double, 3> vertexMakePositive(std::vector<Vertex>& vertices) {
-  std::array<double, 3> mins{kStartMin, kStartMin, kStartMin};
+  std::array<double, 3> mins{};
   double Vertex::*axes[3] = {&Vertex::x, &Vertex::y, &Vertex::z};
   for (size_t a = 0; a < 3; ++a) {
-    double& m = mins[a];
-    for (const Vertex& v : vertices)
-      if (v.*axes[a] < m) m = v.*axes[a];
-    for (Vertex& v : vertices) v.*axes[a] -= m;
+    mins[a] = smallest(vertices, axes[a]);
+    for (Vertex& v : vertices) v.*axes[a] -= mins[a];
   }
   return mins;
 }
@@ -94,23 +103,10 @@ VertexFrame vertexTransform(std::vector<Vertex>& vertices, bool landscape) {
 
 double getScaleFactor(std::vector<Vertex>& vertices, bool landscape) {
   vertexTransformS(vertices, landscape);
-  std::array<double, 3> hi = maxima(vertices);
-  std::array<double, 3> lo{kStartMin, kStartMin, kStartMin};
-  for (const Vertex& v : vertices) {
-    if (v.x < lo[0]) lo[0] = v.x;
-    if (v.y < lo[1]) lo[1] = v.y;
-    if (v.z < lo[2]) lo[2] = v.z;
-  }
-  const double e = std::min(std::min(hi[0] - lo[0], hi[1] - lo[1]), hi[2] - lo[2]);
-  double factor;
-  if (e > 200)
-    factor = 1;
-  else if (e == 0)
-    factor = 30;
-  else
-    factor = 200 / e;
-  if (factor > 100) factor = 30;
-  return factor;
+  const std::array<double, 3> hi = maxima(vertices);
+  const std::array<double, 3> span{hi[0] - smallest(vertices, &Vertex::x), hi[1] - smallest(vertices, &Vertex::y),
+                                   hi[2] - smallest(vertices, &Vertex::z)};
+  return preScaleFactor(span);
 }
 
 void scale(std::vector<Vertex>& vertices, double scaleFactor) {

@@ -87,10 +87,18 @@ class StructureReader {
     startObject();
     meshio::forEachLine(ctx_, path_, [&](const std::string& line, int64_t n) { take(line, n); });
     while (started_ < ctx_.objs) startObject();
+    finishObject();
   }
 
  private:
+  // A face listed twice would count twice in the inside test.
+  void finishObject() {
+    dropDoubledFaces(out_.faces.back(), polygons_);
+    polygons_.clear();
+  }
+
   void startObject() {
+    if (started_ > 0) finishObject();
     ++started_;
     out_.faces.emplace_back();
     out_.maxDim.push_back(modelMax_);
@@ -163,6 +171,7 @@ class StructureReader {
     }
     auto v = [&](size_t i) -> const Vertex& { return vertices_[static_cast<size_t>(cs[i].vertex - 1)]; };
     std::vector<Face>& obj = out_.faces.back();
+    if (cs.size() > 3) polygons_.push_back({obj.size(), cs.size()});
     obj.push_back(faceC(v(0), v(1), v(2), ts[0], ts[1], ts[2], material_));
     for (size_t k = 3; k < cs.size(); ++k)
       obj.push_back(faceC(v(k - 1), v(k), v(0), ts[k - 1], ts[k], ts[0], material_));
@@ -179,6 +188,7 @@ class StructureReader {
   bool reading_ = false;
   int64_t vCount_ = 0, vtCount_ = 0;
   std::vector<int64_t> cornerVertices_;
+  std::vector<FaceFan> polygons_;  // the current object's polygons of four corners or more
   std::map<std::string, uint32_t> materialIds_{{"", 0}};  // out_.materialNames, by name
   // The material in force.
   uint32_t material_ = materialId("117unspecified");

@@ -118,8 +118,8 @@ void parseQNVS(RunContext& ctx) {
   const GridNeed need = gridNeed(ctx.settings, static_cast<double>(extent[0]), static_cast<double>(extent[1]),
                                  static_cast<double>(extent[2]));
   if (!gridsFit(need, ctx.memoryLimit))
-    file.failAt(3, vf("the extents %v x %v x %v make grids of about %v GB, more than the %v GB of this machine",
-                      extent[0], extent[1], extent[2], gigabytes(need.bytes), gigabytes(ctx.memoryLimit)));
+    file.failAt(3, vf("the extents %v x %v x %v make grids of %v, more than the %v of this machine",
+                      extent[0], extent[1], extent[2], aboutGigabytes(need.bytes), gigabytes(ctx.memoryLimit)));
 
   static const char* const fieldName[5] = {"type", "x", "colour", "z", "y"};
   while (file.next(line)) {

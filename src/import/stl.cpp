@@ -123,6 +123,7 @@ MeshRead stlParse(RunContext& ctx) {
   const TextureCoordinate none;
   // Material 0, the empty name: an STL model has no materials.
   for (size_t i = 0; i + 2 < vs.size(); i += 3) out.push_back(faceC(vs[i], vs[i + 1], vs[i + 2], none, none, none, 0));
+  dropDoubledFaces(out);
   return r;
 }
 

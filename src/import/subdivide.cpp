@@ -46,10 +46,10 @@ void refuseOversizedSubdivision(RunContext& ctx) {
                            .bytes;
   const double bytes = pieces * static_cast<double>(sizeof(Face));
   if (!(grids + bytes <= ctx.memoryLimit))
-    fatal(ctx, vf("%v: its faces split into about %v pieces (%v GB) beside %v GB of grids, more than the %v GB of "
-                  "this machine: lower \"base_size\"",
+    fatal(ctx, vf("%v: its faces split into about %v pieces (%v) beside %v of grids, more than the %v of "
+                  "this machine: lower \"%v\"",
                   oneLine(ctx.settings.filePath), pieces, gigabytes(bytes), gigabytes(grids),
-                  gigabytes(ctx.memoryLimit)));
+                  gigabytes(ctx.memoryLimit), sizingKey(ctx.settings)));
 }
 
 void interpolateFaces(RunContext& ctx) {

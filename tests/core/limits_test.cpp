@@ -122,10 +122,13 @@ TEST(OneLine, ControlCharactersBecomeBlanks) {
 }
 
 TEST(GridNeed, GigabytesForTheRefusalLine) {
-  EXPECT_EQ(gigabytes(76.2e9), "76");
-  EXPECT_EQ(gigabytes(64.0 * 1024 * 1024), "0.1");
-  EXPECT_EQ(gigabytes(1e300), "more than 10^15");
-  EXPECT_EQ(gigabytes(std::numeric_limits<double>::infinity()), "more than 10^15");
+  EXPECT_EQ(gigabytes(76.2e9), "76 GB");
+  EXPECT_EQ(gigabytes(64.0 * 1024 * 1024), "0.1 GB");
+  EXPECT_EQ(gigabytes(1e300), "more than 10^15 GB");
+  EXPECT_EQ(gigabytes(std::numeric_limits<double>::infinity()), "more than 10^15 GB");
+  // An estimate beyond the printable range is one phrase, not "about more than".
+  EXPECT_EQ(aboutGigabytes(76.2e9), "about 76 GB");
+  EXPECT_EQ(aboutGigabytes(1e300), "more than 10^15 GB");
 }
 
 }  // namespace

@@ -54,10 +54,10 @@ TEST(RunLimits, GridsThatDoNotFitAreRefusedBeforeTheMemoryLine) {
   const Case cases[] = {
       // 603 studs a side: six grids of 620 x 1525 x 620 cells of 20 bytes, the
       // voxels and their landscape materials.
-      {600, true, true, "76"},
-      {1e6, false, false, "*"},
-      {1e12, false, false, "*"},
-      {1e300, false, false, "more than 10^15"},
+      {600, true, true, "about 76 GB"},
+      {1e6, false, false, "about * GB"},
+      {1e12, false, false, "more than 10^15 GB"},
+      {1e300, false, false, "more than 10^15 GB"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
@@ -66,14 +66,25 @@ TEST(RunLimits, GridsThatDoNotFitAreRefusedBeforeTheMemoryLine) {
     s["snot"] = c.snot;
     s["upside_down"] = c.upsideDown;
     EXPECT_EQ(r.run(s), 1);
-    EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## The model needs about " + c.gigabytes +
-                                                    " GB for its grids, more than the 0.1 GB of this machine: "
+    EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## The model needs " + c.gigabytes +
+                                                    " for its grids, more than the 0.1 GB of this machine: "
                                                     "lower \"base_size\"\n"))
         << r.err.str();
     EXPECT_EQ(r.out.str().find("RAM recommended"), std::string::npos);
     EXPECT_TRUE(r.ctx.grid(5).empty());
     EXPECT_EQ(r.modelFile(), "");
   }
+  // With "obj_scale" on, "base_size" plays no part: the line names the key
+  // that sizes the model.
+  InProcess r;
+  nlohmann::json s = cubeSettings(r, 24);
+  s["obj_scale"] = true;
+  s["obj_scale_factor"] = 1e300;
+  EXPECT_EQ(r.run(s), 1);
+  EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## The model needs more than 10^15 GB for its grids, "
+                                              "more than the 0.1 GB of this machine: lower \"obj_scale_factor\"\n"))
+      << r.err.str();
+  EXPECT_EQ(r.modelFile(), "");
 }
 
 TEST(RunLimits, QnvsExtentsAreCheckedBeforeAnyRecord) {
@@ -96,8 +107,13 @@ TEST(RunLimits, QnvsExtentsAreCheckedBeforeAnyRecord) {
 // made, they must fit beside the grids.
 TEST(RunLimits, SubdivisionPiecesAreCountedAgainstTheLimit) {
   InProcess r;
-  std::string obj = "v 0 0 0\nv 10 0 0\nv 0 10 10\nv 10 10 0\n";
-  for (int i = 0; i < 40; ++i) obj += "f 1 2 3\nf 2 4 3\n";
+  // Eighty faces a hair apart: a face listed twice would count once.
+  std::string obj = "v 0 10 10\nv 10 10 0\n";
+  for (int i = 0; i < 40; ++i) {
+    const std::string dx = fmtV(i * 1e-6);
+    obj += "v " + dx + " 0 0\nv " + fmtV(10 + i * 1e-6) + " 0 0\n";
+    obj += "f -2 -1 1\nf -1 2 1\n";
+  }
   r.dir.write("span.obj", obj);
   nlohmann::json s = qntest::baseSettings(r.dir.path());
   s["filepath"] = r.dir.file("span.obj");

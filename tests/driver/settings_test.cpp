@@ -136,10 +136,24 @@ TEST(Settings, UnusableValuesAreRejected) {
       {{{"i_parts", 0}, {"instructions", true}}, "i_parts"},
       {{{"i_parts", 0}, {"instructions", false}}, nullptr},
       {{{"i_parts", 0}, {"instructions", true}, {"mosaic", true}}, nullptr},
+      // A wall or floor of 0 would hollow every filled cell.
       {{{"wall", -1}, {"hollow", true}}, "wall"},
-      {{{"wall", -0.5}, {"hollow", true}}, nullptr},
+      {{{"wall", 0}, {"hollow", true}}, "wall"},
+      {{{"wall", 0.9}, {"hollow", true}}, "wall"},
+      {{{"wall", 1}, {"hollow", true}}, nullptr},
+      {{{"wall", 0}, {"hollow", false}}, nullptr},
+      {{{"wall", 0}, {"hollow", true}, {"mosaic", true}}, nullptr},
       {{{"floor", -1}, {"hollow", true}}, "floor"},
+      {{{"floor", 0}, {"hollow", true}}, "floor"},
+      {{{"floor", 1.5}, {"hollow", true}}, nullptr},
       {{{"floor", -1}, {"hollow", false}}, nullptr},
+      // Turns whose radians overflow; only a mesh is turned.
+      {{{"xrot", 1e308}}, "xrot"},
+      {{{"yrot", 1e308}}, "yrot"},
+      {{{"zrot", -1e308}}, "zrot"},
+      {{{"xrot", 1e305}, {"yrot", -1e305}, {"zrot", 1e305}}, nullptr},
+      {{{"xrot", 1e308}, {"mosaic", true}}, nullptr},
+      {{{"zrot", 1e308}, {"format", "qnvs"}}, nullptr},
       {{{"presmooth_radius", -1}, {"presmooth", true}}, "presmooth_radius"},
       {{{"obj_scale_factor", 0}, {"obj_scale", true}}, "obj_scale_factor"},
       {{{"obj_scale_factor", -2}, {"obj_scale", false}}, nullptr},
@@ -158,6 +172,27 @@ TEST(Settings, UnusableValuesAreRejected) {
     } else {
       EXPECT_EQ(r.status, 0) << c.changes.dump() << r.err;
     }
+  }
+}
+
+TEST(Settings, RefusalLinesNameTheKeyAndTheRule) {
+  qntest::TempDir dir;
+  struct Case {
+    json changes;
+    std::string line;
+  } cases[] = {
+      {{{"wall", 0}, {"hollow", true}}, "Invalid generation preferences: key \"wall\" must be at least 1 with \"hollow\"\n"},
+      {{{"floor", 0}, {"hollow", true}},
+       "Invalid generation preferences: key \"floor\" must be at least 1 with \"hollow\"\n"},
+      {{{"yrot", 1e308}},
+       "Invalid generation preferences: key \"yrot\" is too large: its turn in radians is not a finite number\n"},
+  };
+  for (const Case& c : cases) {
+    json j = qntest::baseSettings(dir.path());
+    j.update(c.changes);
+    Loaded r = load(j.dump());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.line);
   }
 }
 

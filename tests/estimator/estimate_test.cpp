@@ -127,6 +127,9 @@ TEST(QneLine, SplitsHoursMinutesSeconds) {
       {1e6, "277:46:40,1e+06"},
       {1234567.5, "342:56:08,1.2345675e+06"},
       {999999.4, "277:46:39,999999.4"},
+      // The hours are plain digits at any size.
+      {1.57e12, "436111111:06:40,1.57e+12"},
+      {3.6e21, "1000000000000000000:00:00,3.6e+21"},
   };
   for (const Case& c : cases) EXPECT_EQ(estimateLine(c.T), c.line) << c.T;
 }
@@ -144,10 +147,14 @@ TEST(QneSettings, ReadsEveryKeyWithItsConversion) {
   EXPECT_TRUE(s.objScale);
   EXPECT_EQ(s.objScaleFactor, 2.5);
 
-  const Settings neg = parseSettings(R"({"color":false,"SNOT":false,"format":"obj","active":-2.5,"dim":-2.5,"path":"",)"
+  const Settings neg = parseSettings(R"({"color":false,"SNOT":false,"format":"obj","active":-2.5,"dim":2.5,"path":"",)"
                                      R"("obj_scale":false,"obj_scale_factor":1})");
   EXPECT_EQ(neg.pdp, -2);
-  EXPECT_EQ(neg.desiredMaxDimension, -2);
+  EXPECT_EQ(neg.desiredMaxDimension, 2);
+  // The generator takes a "base_size" of 1.5 as it is, so 1.5 has an estimate.
+  const Settings small = parseSettings(R"({"color":false,"SNOT":false,"format":"obj","active":50,"dim":1.5,"path":"",)"
+                                       R"("obj_scale":false,"obj_scale_factor":1})");
+  EXPECT_EQ(small.desiredMaxDimension, 1);
 
   // Truncation shows in the estimate: 36.9 parts estimate like 36.
   const Settings frac = parseSettings(R"({"color":false,"SNOT":false,"format":"obj","active":36.9,"dim":24,)"
@@ -172,6 +179,14 @@ TEST(QneSettings, RefusesWhatHasNoEstimate) {
       {R"({"color":false,"SNOT":false,"format":3})", "setting \"format\" is not a text"},
       {R"({"color":false,"SNOT":false,"format":"obj","active":"50"})", "setting \"active\" is not a number"},
       {R"({"color":false,"SNOT":false,"format":"obj","active":50,"dim":1e300})", "setting \"dim\" is out of range"},
+      // The generator refuses a "base_size" of 1 or less, with or without
+      // "obj_scale".
+      {R"({"color":false,"SNOT":false,"format":"obj","active":50,"dim":1})", "setting \"dim\" must be greater than 1"},
+      {R"({"color":false,"SNOT":false,"format":"obj","active":50,"dim":0.5})",
+       "setting \"dim\" must be greater than 1"},
+      {R"({"color":false,"SNOT":false,"format":"obj","active":50,"dim":0,"path":"m","obj_scale":true,"obj_scale_factor":1})",
+       "setting \"dim\" must be greater than 1"},
+      {R"({"color":false,"SNOT":false,"format":"obj","active":50,"dim":-24})", "setting \"dim\" must be greater than 1"},
       {R"({"color":false,"SNOT":false,"format":"obj","active":50,"dim":24,"path":"m","obj_scale":false})",
        "missing setting \"obj_scale_factor\""},
       {R"({"color":false,"SNOT":false,"format":"obj","active":50,"dim":24,"path":"m","obj_scale":"no","obj_scale_factor":1})",

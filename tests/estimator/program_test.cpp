@@ -104,10 +104,18 @@ TEST(QneProgram, ErrorPaths) {
        "cannot read model file " + dir.file("none.obj")},
       {"short stl", {settingsFor(dir.file("short.stl"), "stl").dump()}, "too short for its 2 triangles"},
       {"no vertex", {settingsFor(dir.file("empty.obj"), "obj").dump()}, "holds no vertex"},
+      {"dim",
+       {[&] {
+         json j = settingsFor(cube, "obj");
+         j["dim"] = 0;
+         return j.dump();
+       }()},
+       "setting \"dim\" must be greater than 1"},
       {"not finite",
        {[&] {
          json j = settingsFor(cube, "obj");
-         j["dim"] = -24;  // negative scaled volume: no cube root
+         j["obj_scale"] = true;
+         j["obj_scale_factor"] = 1e300;  // an infinite scaled volume
          return j.dump();
        }()},
        "not a finite number"},

@@ -73,11 +73,13 @@ TEST(QneNormalise, ExtentsAreSpanPlusOne) {
     EXPECT_EQ(vertexTransformT(two), (std::array<double, 3>{11, 5, 3})) << offset;
     EXPECT_EQ(two[0], (Vertex{1, 1, 1}));
   }
-  // The minimum search starts at 1e12: an axis lying wholly beyond it is
-  // measured from 1e12.
-  std::vector<Vertex> far = {{0, 0, 3e12}, {1, 1, 3e12 + 4096}};
-  const auto e = vertexTransformT(far);
-  EXPECT_EQ(e[2], 2e12 + 4096 + 1);
+  // However far out an axis lies, it is measured from its own smallest
+  // coordinate.
+  for (double offset : {1e11, 3e12, -3e12}) {
+    std::vector<Vertex> far = {{0, 0, offset}, {1, 1, offset + 4096}};
+    const auto e = vertexTransformT(far);
+    EXPECT_EQ(e[2], 4096 + 1) << offset;
+  }
 }
 
 TEST(QneFields, DecimalNumbersOnly) {

@@ -74,6 +74,20 @@ TEST(MeshNormalise, ShiftReturnsTheMinimaItTookAway) {
   EXPECT_EQ(mins[2], 1e12);
 }
 
+TEST(MeshNormalise, ShiftStartsEveryAxisAtZeroWhereverTheModelLies) {
+  for (double offset : {1e11, 1e12, 2e12, -2e12, 4e13}) {
+    SCOPED_TRACE(offset);
+    std::vector<Vertex> vs{{offset + 10, offset + 4, offset}, {offset, offset + 6, offset + 2}};
+    const auto mins = qn::vertexMakePositive(vs);
+    EXPECT_EQ(mins, (std::array<double, 3>{offset, offset + 4, offset}));
+    expectSame(vs[0], {10, 0, 0});
+    expectSame(vs[1], {0, 2, 2});
+  }
+  // A NaN is never the smallest; the model is refused for it later.
+  std::vector<Vertex> vs{{std::nan(""), 5, 5}, {3e12, 7, 9}};
+  EXPECT_EQ(qn::vertexMakePositive(vs)[0], 3e12);
+}
+
 TEST(MeshNormalise, TiltFollowsTheShiftOutsideLandscapeMode) {
   std::vector<Vertex> vs{{20, 5, 3}, {30, 5, 3}};  // (10, 0, 0) after the shift
   qn::vertexTransformS(vs, false);
@@ -115,6 +129,7 @@ TEST(MeshNormalise, ThinnestExtentDecidesThePreScale) {
   struct Case {
     double thinnest, factor;
   } cases[] = {{250, 1}, {200, 1}, {100, 2}, {2, 100}, {1.5, 30}, {0, 30}, {400, 1}, {50, 4}};
+  // (The largest extent here is 500 or more, so 30 times is enough.)
   for (const Case& c : cases) {
     // The thinnest extent on y; the other two are wider.
     std::vector<Vertex> vs{{-10, 3, 7}, {290, 3 + c.thinnest, 507}};
@@ -126,6 +141,39 @@ TEST(MeshNormalise, ThinnestExtentDecidesThePreScale) {
   // With the tilt the extents shift by a hair.
   std::vector<Vertex> vs{{0, 0, 0}, {300, 100, 300}};
   EXPECT_NEAR(qn::getScaleFactor(vs, false), 2, 1e-6);
+}
+
+TEST(MeshNormalise, SmallModelsReachTwoHundredUnitsAcross) {
+  struct Case {
+    std::array<double, 3> extents;
+    double factor;
+  } cases[] = {
+      // Where 30 times leaves the largest extent below 200 units, it is
+      // enlarged to 200.
+      {{0.01, 0.01, 0.01}, 200 / 0.01},
+      {{1, 1, 1}, 200},
+      {{0.02, 0.5, 1.5}, 200 / 1.5},
+      {{0, 3, 2}, 200 / 3.0},
+      // 30 times is enough from 200/30 units on.
+      {{1.5, 1.5, 7}, 30},
+      {{0, 10, 10}, 30},
+      {{1, 1, 6.7}, 30},
+      {{1, 1, 6.6}, 200 / 6.6},
+      // The thinnest extent from 2 units on decides, whatever the largest.
+      {{2, 2, 2}, 100},
+      {{5, 5, 5}, 40},
+      // A point has no extent to enlarge.
+      {{0, 0, 0}, 30},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qn::preScaleFactor(c.extents), c.factor)
+        << c.extents[0] << " " << c.extents[1] << " " << c.extents[2];
+    // Any axis may be the thinnest or the largest.
+    EXPECT_EQ(qn::preScaleFactor({c.extents[2], c.extents[0], c.extents[1]}), c.factor);
+  }
+  // The generator's reader measures its vertices this way.
+  std::vector<Vertex> vs{{0, 0, 0}, {0.03, 0.03, 0.03}};
+  EXPECT_NEAR(qn::getScaleFactor(vs, false), 200 / 0.03, 1e-6);
 }
 
 TEST(MeshNormalise, ScaleMultipliesEveryCoordinate) {

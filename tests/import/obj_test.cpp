@@ -85,17 +85,17 @@ TEST(MeshObj, MaterialFileNameFromTheModelFileName) {
 TEST(MeshObj, PolygonsSplitAsFans) {
   auto run = readObj(std::string(kBox) +
                      "f 1 2 3\n"
-                     "f 1/1 2/2 3/3 4/4\n"
-                     "f 1//1 2//2 3//3 4//4 5//5\n");
+                     "f 2/1 3/2 4/3 5/4\n"
+                     "f 6//1 1//2 2//3 3//4 4//5\n");
   ASSERT_EQ(run->r.faces.size(), 1u);
   const auto& fs = run->r.faces[0];
   ASSERT_EQ(fs.size(), 6u);
   expectCorners(fs[0], 1, 2, 3);
-  expectCorners(fs[1], 1, 2, 3);
-  expectCorners(fs[2], 3, 4, 1);
-  expectCorners(fs[3], 1, 2, 3);
-  expectCorners(fs[4], 3, 4, 1);
-  expectCorners(fs[5], 4, 5, 1);
+  expectCorners(fs[1], 2, 3, 4);
+  expectCorners(fs[2], 4, 5, 2);
+  expectCorners(fs[3], 6, 1, 2);
+  expectCorners(fs[4], 2, 3, 6);
+  expectCorners(fs[5], 3, 4, 6);
   EXPECT_EQ(qn::centroid(fs[5]).x, ((fs[5].a.x + fs[5].b.x) + fs[5].c.x) / 3);
   EXPECT_EQ(run->c.ctx.utilityScale, 2);
 }
@@ -122,26 +122,30 @@ TEST(MeshObj, VertexLinesTakeTheirFirstThreeNumbers) {
 }
 
 TEST(MeshObj, ObjectsAndGroupsAsCounted) {
-  const std::string f3 = "f 1 2 3\n";
+  // Two faces of one object that are one face listed twice count once, so
+  // the faces of an object differ; two objects may hold the same face.
+  const std::string f3 = "f 1 2 3\n", g3 = "f 1 2 4\n";
   struct Case {
     std::string body;
     int64_t objs;
     std::vector<size_t> faces;  // per object
   } cases[] = {
-      {f3 + f3, 1, {2}},
-      {"o A\n" + f3 + f3 + "o B\n" + f3, 2, {2, 1}},
+      {f3 + g3, 1, {2}},
+      {"o A\n" + f3 + g3 + "o B\n" + f3, 2, {2, 1}},
       // Two group lines in a row count once; after a face line again.
-      {"g a\ng b\n" + f3 + "g c\n" + f3 + f3, 2, {1, 2}},
+      {"g a\ng b\n" + f3 + "g c\n" + f3 + g3, 2, {1, 2}},
       // A comment that mentions an object splits, but does not count; no
       // face is lost once the counted objects are used up.
-      {"o A\n" + f3 + "# next object\n" + f3 + "o B\n" + f3, 2, {1, 2}},
-      {f3 + "# object\n" + f3, 1, {2}},
+      {"o A\n" + f3 + "# next object\n" + g3 + "o B\n" + f3, 2, {1, 2}},
+      {f3 + "# object\n" + g3, 1, {2}},
       // "group" lines count but do not split.
-      {"group a\n" + f3 + "group b\n" + f3, 2, {2, 0}},
+      {"group a\n" + f3 + "group b\n" + g3, 2, {2, 0}},
       // The larger of the two counts.
       {"o A\ng x\n" + f3 + "g y\n" + f3 + "g z\n" + f3, 3, {1, 1, 1}},
       // Faces before the first object line are the first object's.
-      {f3 + "o A\n" + f3, 1, {2}},
+      {f3 + "o A\n" + g3, 1, {2}},
+      // Listed twice within one object.
+      {"o A\n" + f3 + f3 + "o B\n" + f3 + "f 3 1 2\n" + g3, 2, {1, 2}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.body);
@@ -159,14 +163,14 @@ TEST(MeshObj, MaterialOfTheLastUsemtlLine) {
   auto run = readObj(std::string(kBox) +
                      "f 1 2 3\n"
                      "usemtl red\n"
-                     "f 1 2 3\n"
+                     "f 1 2 4\n"
                      "o B\n"
                      "usemtl  blue\n"
-                     "f 1 2 3\n"
+                     "f 1 2 5\n"
                      "o C\n"
-                     "f 1 2 3\n"
+                     "f 1 2 6\n"
                      "usemtl\n"
-                     "f 1 2 3\n");
+                     "f 1 3 4\n");
   // "o B" and "o C" count 2 objects; the faces ahead of them open the first.
   ASSERT_EQ(run->r.faces.size(), 2u);
   std::vector<std::string> ms;
@@ -183,8 +187,8 @@ TEST(MeshObj, TextureCoordinatesOnlyWithColour) {
                            "vt 0.75\n"
                            "vt 1 0 9\n"
                            "f 1/1 2/2 3/3\n"
-                           "f 1//1 2//2 3//3\n"
-                           "f 1/2 2 3/-1 4/9\n";
+                           "f 1//1 2//2 4//3\n"
+                           "f 1/2 2 5/-1 4/9\n";
   auto off = readObj(text, false, false);
   for (const Face& f : off->r.faces[0]) {
     EXPECT_EQ(f.ta.u, 0);
@@ -206,7 +210,7 @@ TEST(MeshObj, TextureCoordinatesOnlyWithColour) {
   EXPECT_EQ(tc(fs[2].ta), (P{0.75, 0}));
   EXPECT_EQ(tc(fs[2].tb), (P{0.25, 0.5}));
   EXPECT_EQ(tc(fs[2].tc), (P{1, 0}));
-  EXPECT_EQ(tc(fs[3].tb), (P{0, 0}));   // (3, 4, 1): corner 4 names entry 9
+  EXPECT_EQ(tc(fs[3].tb), (P{0, 0}));   // (5, 4, 1): corner 4 names entry 9
   EXPECT_EQ(tc(fs[3].tc), (P{0.75, 0}));
 
   // Landscape mode reads texture positions, and switches colour on, even

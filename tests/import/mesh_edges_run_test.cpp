@@ -1,0 +1,210 @@
+// End-to-end runs of qn (and qne) on meshes at the edges of what an exporter
+// writes: far from the origin, a few hundredths of a unit across, and with
+// every face listed twice. Each must build the model its plain form builds.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "voxel/closed_meshes.h"
+#include "voxel/model_readback.h"
+
+namespace qn {
+namespace {
+
+using namespace readback;
+
+Mesh moved(Mesh m, size_t axis, double by) {
+  for (Vec& p : m.v) p[axis] += by;
+  return m;
+}
+
+Mesh scaled(Mesh m, double f) {
+  for (Vec& p : m.v)
+    for (double& c : p) c *= f;
+  return m;
+}
+
+// Every triangle written twice, the second time in the same or in the
+// reversed winding.
+Mesh doubled(Mesh m, bool reversed) {
+  const size_t n = m.f.size();
+  for (size_t i = 0; i < n; ++i) {
+    std::array<int, 3> t = m.f[i];
+    if (reversed) std::swap(t[0], t[2]);
+    m.f.push_back(t);
+  }
+  return m;
+}
+
+void writeMesh(const std::string& path, const Mesh& m) {
+  if (path.ends_with(".obj"))
+    writeObj(path, m);
+  else
+    writeStlText(path, m);  // text: a float would not hold the offsets
+}
+
+nlohmann::json settingsFor(const qntest::TempDir& dir, const std::string& file) {
+  nlohmann::json j = qntest::baseSettings(dir.path());
+  j["filepath"] = dir.file(file);
+  j["format"] = file.substr(file.size() - 3);
+  return j;
+}
+
+// The part lines of a model file: everything after the header line.
+std::string partLines(const Model& m) {
+  const std::string text = qntest::readFile(m.path);
+  return text.substr(std::min(text.size(), text.find('\n')));
+}
+
+// The result line without the file name and the time elapsed.
+std::string resultOf(const Model& m) {
+  const std::string& line = m.console.back();
+  const size_t from = line.find(" - ");
+  return line.substr(from, line.find('$') - from);
+}
+
+// Whether two models agree within one stud on every axis.
+void expectWithinAStud(const Model& got, const Model& want, const std::string& what) {
+  const Summary g = summaryOf(got), w = summaryOf(want);
+  EXPECT_LE(std::abs(g.x - w.x), 1) << what;
+  EXPECT_LE(std::abs(g.z - w.z), 1) << what;
+  const Bounds gb = boundsOf(got), wb = boundsOf(want);
+  for (size_t a = 0; a < 3; ++a) EXPECT_LE(std::abs(gb.size(a) - wb.size(a)), 20) << what << " axis " << a;
+}
+
+std::string qneLine(const std::string& path, const std::string& format) {
+  const nlohmann::json j{{"color", false}, {"SNOT", false}, {"format", format},       {"active", 50},
+                         {"dim", 24},      {"path", path},  {"obj_scale", false}, {"obj_scale_factor", 1.0}};
+  const qntest::RunResult r = qntest::runProgram(QN_BIN_QNE, {j.dump()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+TEST(MeshEdgesRun, AModelFarFromTheOriginBuildsAsAtTheOrigin) {
+  qntest::TempDir dir;
+  for (const std::string format : {"obj", "stl"}) {
+    const std::string home = "home." + format;
+    writeMesh(dir.file(home), cube(10));
+    const Model want = runQn(settingsFor(dir, home));
+    checkCommon(want, home);
+    if (HasFailure()) return;
+    const std::string estimate = qneLine(dir.file(home), format);
+    for (double offset : {1e11, 2e12, -2e12})
+      for (size_t axis = 0; axis < 3; ++axis) {
+        const std::string what = format + " moved by " + fmtV(offset) + " on axis " + fmtV(int64_t(axis));
+        const std::string file = "far." + format;
+        writeMesh(dir.file(file), moved(cube(10), axis, offset));
+        const Model got = runQn(settingsFor(dir, file));
+        checkCommon(got, what);
+        if (HasFailure()) return;
+        expectWithinAStud(got, want, what);
+        EXPECT_EQ(qneLine(dir.file(file), format), estimate) << what;
+      }
+  }
+}
+
+TEST(MeshEdgesRun, AModelAFewHundredthsAcrossBuildsAtFullSize) {
+  qntest::TempDir dir;
+  std::vector<Model> cubes;
+  for (double side : {0.005, 0.01, 0.03, 0.08, 0.1, 1.0}) {
+    const std::string what = "cube of side " + fmtV(side);
+    writeObj(dir.file("cube.obj"), cube(side));
+    cubes.push_back(runQn(settingsFor(dir, "cube.obj")));
+    const Model& m = cubes.back();
+    checkCommon(m, what);
+    if (HasFailure()) return;
+    const Summary s = summaryOf(m);
+    const int64_t footprint = std::max(s.x, s.z);
+    EXPECT_TRUE(footprint == 24 || footprint == 25) << what << ": " << m.console.back();
+    expectWithinAStud(m, cubes.front(), what);
+  }
+  // A curved mesh: the same dimensions at every scale, from the scale whose
+  // thinnest extent (5 units) is enlarged 40 times to those that the
+  // largest extent sizes.
+  std::vector<Model> rings;
+  for (double f : {1.0, 0.1, 0.01, 0.002}) {
+    const std::string what = "torus scaled by " + fmtV(f);
+    writeObj(dir.file("torus.obj"), scaled(torus(6, 2.5, 48, 24), f));
+    rings.push_back(runQn(settingsFor(dir, "torus.obj")));
+    checkCommon(rings.back(), what);
+    if (HasFailure()) return;
+    expectWithinAStud(rings.back(), rings.front(), what);
+  }
+}
+
+// A polygon mesh written by hand: a torus of quads, and the same with every
+// quad written again in the reversed winding.
+void writeQuadTorus(const std::string& path, bool reversedToo) {
+  const Mesh t = torus(6, 2.5, 48, 24);
+  std::string text;
+  for (const Vec& p : t.v) text += "v " + fmtV(p[0]) + " " + fmtV(p[1]) + " " + fmtV(p[2]) + "\n";
+  auto at = [](int i, int j) { return (i % 48) * 24 + (j % 24) + 1; };
+  for (int pass = 0; pass < (reversedToo ? 2 : 1); ++pass)
+    for (int i = 0; i < 48; ++i)
+      for (int j = 0; j < 24; ++j) {
+        std::array<int, 4> q{at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+        if (pass == 1) std::swap(q[1], q[3]);
+        text += "f " + fmtV(int64_t(q[0])) + " " + fmtV(int64_t(q[1])) + " " + fmtV(int64_t(q[2])) + " " +
+                fmtV(int64_t(q[3])) + "\n";
+      }
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(MeshEdgesRun, FacesListedTwiceBuildTheSingleFacedModel) {
+  qntest::TempDir dir;
+  struct Shape {
+    const char* name;
+    Mesh mesh;
+  } shapes[] = {{"cube", cube(10)}, {"sphere", sphere(5, 16, 32)}};
+  for (bool snot : {false, true})
+    for (const Shape& shape : shapes) {
+      nlohmann::json j = sampleSettings(dir);
+      j["filepath"] = dir.file("m.obj");
+      j["snot"] = snot;
+      writeObj(dir.file("m.obj"), shape.mesh);
+      const Model want = runQn(j);
+      checkCommon(want, shape.name);
+      if (HasFailure()) return;
+      for (bool reversed : {false, true}) {
+        const std::string what =
+            std::string(shape.name) + (reversed ? " reversed" : " same winding") + (snot ? " with SNOT" : "");
+        writeObj(dir.file("m.obj"), doubled(shape.mesh, reversed));
+        const Model got = runQn(j);
+        checkCommon(got, what);
+        if (HasFailure()) return;
+        EXPECT_EQ(partLines(got), partLines(want)) << what;
+        EXPECT_EQ(resultOf(got), resultOf(want)) << what;
+      }
+    }
+  // Quads written again the other way round split along the other diagonal;
+  // the whole quad is the repeat.
+  nlohmann::json j = sampleSettings(dir);
+  j["filepath"] = dir.file("t.obj");
+  writeQuadTorus(dir.file("t.obj"), false);
+  const Model want = runQn(j);
+  writeQuadTorus(dir.file("t.obj"), true);
+  const Model got = runQn(j);
+  checkCommon(want, "quad torus");
+  checkCommon(got, "quad torus doubled");
+  if (!HasFailure()) {
+    EXPECT_EQ(partLines(got), partLines(want));
+  }
+  // An STL file lists triangles only.
+  j["filepath"] = dir.file("s.stl");
+  j["format"] = "stl";
+  writeStlText(dir.file("s.stl"), cube(10));
+  const Model single = runQn(j);
+  writeStlText(dir.file("s.stl"), doubled(cube(10), true));
+  const Model twice = runQn(j);
+  checkCommon(single, "stl");
+  checkCommon(twice, "stl doubled");
+  if (!HasFailure()) {
+    EXPECT_EQ(partLines(twice), partLines(single));
+  }
+}
+
+}  // namespace
+}  // namespace qn
