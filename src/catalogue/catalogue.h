@@ -53,9 +53,10 @@ PartPrice cheapestColor(const Catalogue& cat, int64_t part);
 // The quarter-turn variants of the shaped parts' cell lists.
 void masterRotate(Catalogue& cat);
 
-// The one way a 1 x 1 placeholder (part 3024 or 3070) is made: its identity
-// goes into the cell and into the part record, with a valid placeholder
-// instance. The caller sets the cell's state and colour.
+// Makes a 1 x 1 placeholder (part 3024 or 3070): its identity goes into the
+// cell and into the part record, with a valid placeholder instance. The
+// caller sets the cell's state and colour. The landscape skin (lsSkin) makes
+// its placeholders itself, in the plate's record under the drawn part.
 void makePlaceholder(Catalogue& cat, OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, int64_t partNumber);
 // A cell whose 1 x 1 placeholder (3024 or 3070) is covered: its instance is
 // no longer written. Any other occupant is left alone.

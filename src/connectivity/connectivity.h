@@ -69,9 +69,10 @@ void repairConnectivity(RunContext& ctx);
 // A 128-bit hash of the state the repair iteration `nextIteration` starts
 // from: everything that iteration and the stages after the repair read, with
 // each instance named by its rank among the valid instances of its part
-// rather than by its number. That is the valid instances, the cells of the
-// grids in use, the voxels' cell counts, ctx.disconnected, and the
-// iteration's parity and whether it is one of the first two. Instance
+// rather than by its number. That is the valid instances, whether each part
+// has made any instance (ct > 0, which the placeholder reports read), the
+// cells of the grids in use, the voxels' cell counts, ctx.disconnected, and
+// the iteration's parity and whether it is one of the first two. Instance
 // numbers only find records, tell instances apart and order a part's
 // instances, and new instances are numbered after all earlier ones, so two
 // equal states continue alike, iteration by iteration; two states with equal

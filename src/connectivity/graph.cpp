@@ -53,9 +53,9 @@ PiID getSNOTConnected(const RunContext& ctx, const Cell& pti, const Cell& ai, in
   const int or2 = ctx.pointv.at(uv[0], uv[1], uv[2]).orient;
   const OrientGrid* b = ctx.gridInUse(or2);
   if (!b) return none;
-  // The voxel's cells of grid or2 in the order the stamping listed them:
-  // index 1 outermost, then index 0, then index 2. Voxels on the low border
-  // (a coordinate 0) get no cells from the stamping.
+  // The voxel's cells of grid or2, searched index 1 outermost, then index 0,
+  // then index 2: of equally distant cells the first in this order is taken.
+  // The stamping links no cell to a voxel on the low border (a coordinate 0).
   if (uv[0] < 1 || uv[1] < 1 || uv[2] < 1) return none;
   IndexRange r[3];
   for (int k = 0; k < 3; ++k) r[k] = axisCells(*b, k, uv[static_cast<size_t>(voxelAxisOf(or2, k))]);

@@ -150,7 +150,9 @@ inline constexpr std::array<std::array<int64_t, 5>, 6> rd = {{
 //         index; the rest of the identity (anchor, orientation code, grid)
 //         lives once per instance in md[p].ids[i]
 //   v     flat index of the linked coarse voxel in pointv, -1 when unlinked
-//   c     colour code or placeholder colour (-1452 .. 503 fit 16 bits)
+//   c     colour code, or a placeholder colour (-1 neutral, -12 landscape
+//         interior, -13 landscape support); a QNVS file may give any 16-bit
+//         code, and its reader refuses the rest
 //   lsm   landscape material, an index into RunContext::lsMaterialNames
 //         (0 is the default material "0")
 //   s     state: 0 empty, 1 solid, 2 hollow, 5 reserved air
@@ -559,9 +561,13 @@ struct RunContext {
   Catalogue cat;
   Rng rng;
 
-  // Limits of what a run may hold: the bytes of its grids and subdivided
-  // pieces, and the decoded pixels of all its pictures together. Tests and
-  // fuzz targets set small ones.
+  // Limits of what a run may hold: the bytes of its grids (and of a mosaic's
+  // model), and the decoded pixels of all its pictures together. Beside the
+  // grids the subdivision's pieces are counted at the bytes of a face each,
+  // although each reader makes them again and none is held: a cautious
+  // bound that stops, before any grid is allocated, a model whose every pass
+  // over its pieces would be that large. Tests and fuzz targets set small
+  // limits.
   double memoryLimit = physicalMemoryBytes();
   double pictureBudget = kPictureBudgetPixels;
   // Whether the connectivity repair may skip the iterations of a cycle it
@@ -573,7 +579,7 @@ struct RunContext {
 
   // ---- import state (mesh import) ----
   std::vector<std::vector<Face>> faces;             // per object
-  std::vector<FaceList> interpolationArr;           // subdivided, per object
+  std::vector<FaceList> interpolationArr;           // faces and piece counts to subdivide, per object
   std::vector<std::string> faceMaterialNames{""};   // material names, by Face::m
   std::map<std::string, MtlMaterial> mtlIndex;      // by material name
   std::map<std::string, MtlImage> imgIndex;         // by picture key

@@ -133,7 +133,9 @@ std::vector<std::string_view> splitAt(std::string_view s, std::string_view sep);
 // or tabs at the ends make none.
 std::vector<std::string_view> splitAtBlankRuns(std::string_view s);
 // A decimal number filling the whole field, with an optional sign; no value
-// for anything else. Too large reads as infinity, too small as 0.
+// for anything else. Too large reads as infinity, too small as 0. "inf",
+// "infinity" and "nan" (any case) read as what they name: the readers refuse
+// non-finite vertices later, with their own message.
 std::optional<double> decimalField(std::string_view field);
 // decimalField, with 0 for a field that is no number.
 inline double parseDecimal(std::string_view field) { return decimalField(field).value_or(0); }

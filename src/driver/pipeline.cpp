@@ -24,7 +24,9 @@ std::vector<int> stampOrder(const Settings& s) {
   return g;
 }
 
-// The sideways grids first, then 6 with upside-down, then 5.
+// The sideways grids with SNOT, then 6 when `withSix` and upside-down; none
+// without SNOT. Grid 5 is not among them: each caller runs it on its own,
+// before or after these.
 std::vector<int> sidewaysThenUp(const Settings& s, bool withSix) {
   std::vector<int> g;
   if (s.doSNOT) {

@@ -29,13 +29,17 @@ void createQNVSStructure(RunContext& ctx);
 void interpolateFaces(RunContext& ctx);
 // About how many pieces the subdivision makes of f at this edge limit.
 double estimatedPieces(const Face& f, double limit);
-// Ends the run, naming the model file, when the pieces of the sized model
-// would not fit beside its grids in the run's memory limit.
+// Ends the run, naming the model file, when the pieces the subdivision makes
+// of the sized model, counted at the bytes of a face each, would not fit
+// beside its grids in the run's memory limit. No piece is held (each reader
+// makes them again), so the count is cautious: it stops a model whose every
+// pass over its pieces would be that large before its grids are allocated.
 void refuseOversizedSubdivision(RunContext& ctx);
 // Drops the subdivided faces once the surface plating has read them; the
 // imported faces stay for the inside test of the grid fills.
 void releaseSubdividedFaces(RunContext& ctx);
-// Drops the faces, subdivided faces, materials, pictures and slice caches.
+// Drops the faces, subdivided faces, materials and pictures once the grids
+// are filled (the slice caches go with releaseSlices).
 void releaseMeshTables(RunContext& ctx);
 
 // ---- mesh readers and normalisation ----

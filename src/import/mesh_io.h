@@ -1,4 +1,5 @@
-// File access and number parsing shared by the mesh readers.
+// File access shared by the mesh readers, so that every file they cannot
+// read ends the run the same way, naming the file.
 #pragma once
 
 #include <cstdint>

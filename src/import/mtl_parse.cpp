@@ -16,7 +16,10 @@ namespace qn {
 namespace {
 
 double parseColorValue(std::string_view field) {
-  // An optional plus sign, then a decimal number that fills the field.
+  // An optional plus sign, then a decimal number that fills the field; 0 for
+  // anything else, a number beyond the range too. "inf", "infinity" and "nan"
+  // (any case) read as what they name; a Kd holding one is nearest to no
+  // colour and samples as code 0.
   if (field.size() > 1 && field[0] == '+' && field[1] != '-' && field[1] != '+') field.remove_prefix(1);
   if (field.empty()) return 0;
   double v = 0;

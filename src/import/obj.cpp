@@ -71,7 +71,7 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
 
 struct Corner {
   int64_t vertex = 0;   // 1-based, checked
-  int64_t texture = 0;  // 1-based when present, 0 when none
+  int64_t texture = 0;  // 1-based as written, negative counting back; 0 when none or not a number
   bool hasTexture = false;
 };
 

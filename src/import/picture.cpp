@@ -2,7 +2,10 @@
 // apart by the first bytes of the file, never by its name. Every decoder hands
 // over red, green and blue as 16-bit values premultiplied by the pixel's alpha
 // (an 8-bit value v is 257 v), which the caller keeps at 16 bits or scales down
-// to 8 bits while storing, so that no second full-size copy is ever made.
+// to 8 bits while storing, so no decoded copy in the other width is made. The
+// raw data pass a row at a time where the format allows: an interlaced PNG
+// keeps its whole raw picture, a GIF its whole index raster, and a
+// progressive JPEG has the library hold every coefficient.
 #include <sys/stat.h>
 
 #include <cerrno>

@@ -81,8 +81,9 @@ void lsSkin(RunContext& ctx, OrientGrid& grid) {
         if (!(ctx.rng.unit() < probability(ctx.skinProbabilityDict, ctx, m))) continue;
         uint8_t* flag = studFlag(ctx, g, x, y, z);
         if (flag && !*flag) continue;
-        // Whatever part was drawn, the placeholder is a 1 x 1 plate: the
-        // skin placer merges it from that record.
+        // The instance goes into the 1 x 1 plate's record; its identity and
+        // the cell name the drawn part. The skin table offers only 3024, so
+        // the skin placer finds the cell as an open plate placeholder.
         Part& rec = ctx.cat.md.at(kPlate);
         const PiID id = instanceId(part, rec.ct, x, y + 1, z, 1, g);
         above.s = 1;

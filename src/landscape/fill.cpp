@@ -79,8 +79,9 @@ void lsFixTiles(RunContext& ctx, OrientGrid& grid) {
   for (int64_t x = 0; x < grid.n0 - kTo; ++x)
     for (int64_t y = 0; y < grid.n1 - kTo; ++y) {
       const int64_t ny = grid.n1 - kTo - 1 - y;
-      // The stud-face plate of a voxel, counted from whichever end the
-      // grid's plates start.
+      // Stud-face layers counted from both ends in every grid, whichever
+      // end its plates start from: every fifth plate from the low end, and
+      // from the high end below the spare layers.
       if (y % 5 != 4 && ny % 5 != 0) continue;
       for (int64_t z = 0; z < grid.n2 - kTo; ++z) {
         PointT& cell = grid.at(x, y, z);

@@ -96,10 +96,11 @@ void lsRestructureUnderstructure(RunContext& ctx) {
     else if (it->second.t == "c plate")
       replaceSlope(ctx, p, ctx.grid(5), false);
   }
-  // Two passes, as the main cull does; the counts are nobody's business
-  // here. Landscape mode builds no links (connectivity is off), so the
-  // passes judge by the cells alone: only a hidden part whose tubes all face
-  // the hollowed interior goes.
+  // Always two passes, whatever "c_v_passes" says and whatever the first
+  // removes (the main cull stops at a pass that removes nothing); the counts
+  // are nobody's business here. Landscape mode builds no links (connectivity
+  // and the main cull are off), so the passes judge by the cells alone: only
+  // a hidden part whose tubes all face the hollowed interior goes.
   cull(ctx);
   cull(ctx);
 }

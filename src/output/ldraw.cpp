@@ -21,8 +21,10 @@ constexpr Matrix3 kFace[6] = {
     {1, 0, 0, 0, -1, 0, 0, 0, -1},  // 6 downward
 };
 
-// Orientation codes 10g + k, row g - 1, column k - 1. Each is the face matrix
-// of g times the upright turn of code 53, 54, 51 or 52 for k = 1..4.
+// Orientation codes 10g + k, row g - 1, column k - 1. Row 5 holds the four
+// upright turns themselves: 51 the half turn about Y, 52 and 54 the quarter
+// turns, 53 none. Every other row is the face matrix of g times the upright
+// turn of code 53, 54, 51 or 52 for k = 1..4, so it starts with its face matrix.
 constexpr Matrix3 kOrient[6][4] = {
     {{1, 0, 0, 0, 0, 1, 0, -1, 0},
      {0, 0, -1, 1, 0, 0, 0, -1, 0},

@@ -98,8 +98,9 @@ int faceDirection(int g, int quad, int snotQuad);
 // join: solid, built, at the part's voxel level, facing the stud's way.
 bool voxelSNOT(const RunContext& ctx, const OrientGrid& grid, int64_t mx, int64_t my, int64_t mz, int quad,
                int64_t snotLevel, int64_t snotQuad);
-// The fit of a SNOT part per turn; `firstPass` restricts it to fully built
-// voxels unless surface tiling lifts that.
+// The fit of a SNOT part per turn; `firstPass` restricts it to voxels whose
+// fill count is exactly 20 (so not one marked 77 beside a sparse voxel),
+// unless surface tiling lifts that.
 std::array<bool, 4> snotfree(const RunContext& ctx, int64_t mx, int64_t my, int64_t mz, const OrientGrid& grid,
                              int64_t part, bool firstPass);
 // First fit of a SNOT part over a grid with the codes of `row`; the report

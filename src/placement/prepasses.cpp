@@ -1,5 +1,7 @@
-// Rewrites of the placeholders before parts are merged: whole brick heights
-// for brick mode, tile placeholders on exposed stud faces for surface tiling.
+// Rewrites of the placeholders: whole brick heights for brick mode, before
+// any part is merged; tile placeholders on exposed stud faces for surface
+// tiling, once the first SNOT pass and the first pass of the "c slope" parts
+// have taken their cells, so that only the plates they leave become tiles.
 #include "catalogue/catalogue.h"
 #include "placement/placement.h"
 

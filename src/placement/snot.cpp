@@ -13,7 +13,8 @@ namespace {
 
 constexpr int32_t kPlate = 3024;
 constexpr int32_t kTile = 3070;
-// A voxel whose 20 cells are all built.
+// The only fill count the restricted first pass takes: all 20 cells built,
+// and not marked 77 for a sparse neighbour.
 constexpr int32_t kFullVoxel = 20;
 
 // Row g - 1: the stud direction that grid g's index 2 direction faces after
@@ -107,8 +108,8 @@ void replaceSNOT(RunContext& ctx, int64_t part, OrientGrid& grid, const OrientRo
   if (grid.empty()) return;
   const Settings& s = ctx.settings;
   Part& rec = partRecord(ctx.cat, part);
-  // With surface tiling both passes fit as first passes (without the
-  // restriction to fully built voxels).
+  // With surface tiling both passes fit as first passes, and neither is held
+  // to the first pass's fill count of 20.
   const bool folded = firstPass || s.tileSurface;
   const int64_t endY = grid.n1 - kTo, endX = grid.n0 - kTo, endZ = grid.n2 - kTo;
   for (int64_t my = 0; my < endY; ++my)

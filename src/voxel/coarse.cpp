@@ -23,7 +23,8 @@ void edgeGenV(RunContext& ctx) {
   const bool landscape = ctx.settings.landscape;
   Grid3<PointvT>& pv = ctx.pointv;
   int64_t marked = 0;
-  // Landscape material names of the faces, looked up once per material.
+  // The landscape material index of the last material met: a lookup only
+  // where the material changes from one piece to the next.
   uint32_t lastMaterial = 0;
   uint16_t lastIndex = 0;
   bool haveLast = false;

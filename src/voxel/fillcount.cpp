@@ -1,6 +1,7 @@
 // Fill counts: how many fine cells of each coarse voxel were built, over all
 // grids in use, and the mark of fully built voxels next to a sparse one. The
-// SNOT placers accept side-stud parts only where the model is solid.
+// restricted first SNOT pass takes only a count of exactly 20, so a marked
+// voxel is left to the second pass.
 #include <algorithm>
 
 #include "voxel/voxel.h"

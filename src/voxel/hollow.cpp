@@ -82,8 +82,9 @@ void retireOccupant(Catalogue& cat, PointT& cell) {
   cell.i = 0;
 }
 
-// Solid cells under the terrain crust of their own and the four side columns
-// take the interior colour.
+// Solid cells below the lowest elevation of their own and the four side
+// columns take the interior colour, the crust under the surface included; a
+// column beside one without an elevation keeps its colours.
 void colourInterior(RunContext& ctx, OrientGrid& grid) {
   const int64_t e0 = grid.n0 - kTo, e1 = grid.n1 - kTo, e2 = grid.n2 - kTo;
   for (int64_t mx = 0; mx < e0; ++mx)

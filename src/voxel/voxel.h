@@ -33,11 +33,12 @@ struct IndexRange {
 };
 IndexRange axisCells(const OrientGrid& grid, int axis, int64_t vc);
 
-// Links every cell of the grid to its coarse voxel (PointT::v).
-// Drops the inside test's cached sections and face buckets, together with the
-// mesh tables once the grids are filled.
+// Drops the inside test's cached sections and face buckets; called beside
+// releaseMeshTables, since nothing cuts the mesh once the grids are filled.
 void releaseSlices(RunContext& ctx);
 
+// Links every cell of the grid that lies within pointv to its coarse voxel
+// (PointT::v).
 void voxelStamp(RunContext& ctx, OrientGrid& grid);
 void edgeGenV(RunContext& ctx);
 void vGen(RunContext& ctx);

@@ -27,7 +27,7 @@ struct ShapedCells {
 
 // One builder per family; each gives the lists of a part of its family and
 // nothing for any other part.
-std::optional<ShapedCells> wedgeBrickCells(int64_t part);  // wedges, cheese slopes, corner and tall bricks
+std::optional<ShapedCells> wedgeBrickCells(int64_t part);  // wedges, cheese slopes, corner bricks and plates, tall brick
 std::optional<ShapedCells> slopeCells(int64_t part);       // straight, inverted and corner slopes
 std::optional<ShapedCells> curvedSlopeCells(int64_t part);
 std::optional<ShapedCells> wedgePlateCells(int64_t part);  // wedge and round plates
