@@ -2,8 +2,8 @@
 // vertices and prints how long a generation is expected to take. It shares no
 // stage with the generator, only what keeps the two programs reading and
 // printing alike: core/util.h (the "%v" number form, fields and numbers, the
-// time prefix), core/files.h (opening the model) and core/face_rules.h (which
-// OBJ faces and STL facets are refused).
+// time prefix, the pre-scale), core/files.h (opening the model) and
+// core/face_rules.h (which OBJ faces and STL facets are refused).
 #pragma once
 
 #include <array>
