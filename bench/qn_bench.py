@@ -688,8 +688,11 @@ def peak_ratio(peak, recommended):
 # ---- against an earlier revision ----------------------------------------------------
 
 # Console lines that depend on the clock: progress lines between a stage's
-# "0.00%" and "100.00%" lines, told by the opening line's text.
+# "0.00%" and "100.00%" lines, told by the opening line's text, and those of
+# the subdivision, which has no opening line and closes at "100.0%".
 PROGRESS_LINE = re.compile(r"\d+(?:\.\d+)?%")
+PROGRESS_WITHOUT_OPENING = {"Interpolated {} of geometry"}
+PROGRESS_CLOSING = {"100.00%", "100.0%"}
 STARTED_LINE = re.compile(r"^Started generation ")
 FINAL_LINE = re.compile(r"^(.*) - (\d+ - .*?)\$Time elapsed: [^$]*$")
 # The mosaic's last line ends in the picture's aspect ratio instead.
@@ -726,14 +729,14 @@ def stable_console(stdout):
     without the model file's name and the time elapsed."""
     lines = stdout.split("\n")
     k = next((j for j, line in enumerate(lines) if STARTED_LINE.match(line)), -1)
-    out, stages = [], set()
+    out, stages = [], set(PROGRESS_WITHOUT_OPENING)
     for line in lines[k + 1:]:
         m = PROGRESS_LINE.search(line)
         if m:
             template = PROGRESS_LINE.sub("{}", line, count=1)
             if m.group(0) == "0.00%":
                 stages.add(template)
-            elif m.group(0) != "100.00%" and template in stages:
+            elif m.group(0) not in PROGRESS_CLOSING and template in stages:
                 continue
         f = FINAL_LINE.match(line) or (MOSAIC_FINAL_LINE.match(line) if out and out[-1] == "FINISHED" else None)
         out.append(f.group(2) if f else line)
