@@ -20,7 +20,9 @@ the time the design was expected to take.
     bench/qn_bench.py --sizes 24 --modes on
     bench/qn_bench.py --connectivity --sizes 100 --shapes sphere torus
     bench/qn_bench.py --landscape --sizes 24 48 100 --modes off on
+    bench/qn_bench.py --mosaic assets/examples/smiley.png --sizes 24 48
     bench/qn_bench.py --against ed1a4d0 --sizes 100 --modes updown
+    bench/qn_bench.py --landscape --against ed1a4d0 --sizes 24 48 --modes off on
     bench/qn_bench.py --landscape --other-build --sizes 24
 
 With --connectivity every model runs twice, hollowed both times: without
@@ -28,6 +30,12 @@ the connectivity stage and the cull, and with both (two repair iterations),
 and the seconds of the two stages are printed beside the peaks of the two
 runs. --trace adds, for that mode, the seconds of each step of the two
 stages, taken under gdb from breakpoints at their entry and return.
+
+With --mosaic PICTURE the settings of assets/examples/mosaic.json run with
+PICTURE as their picture, once at each "base_size" (the mosaic turns SNOT
+off itself, so --modes does not apply), in an empty asset folder; per run
+the same figures as --landscape: wall time, peak, recommendation, their
+ratio and the elements.
 
 With --against REV the same runs are made with REV and with the working
 tree, alternately, --rounds times (three at least): REV is exported with
@@ -38,17 +46,20 @@ of the connectivity stage of each when the settings turn it on, and whether
 the model files are byte-identical after their header line and the console
 lines after the header and the date (progress lines, the file name and the
 time elapsed aside) in every round. --set KEY=VALUE changes a setting of
-every run (VALUE as JSON), e.g. --set brick=true --set tile=true.
+every run (VALUE as JSON), e.g. --set brick=true --set tile=true. With
+--landscape or --mosaic the rounds are those runs; REV and the working tree
+take turns in the run's one asset folder, emptied of what the previous run
+wrote.
 
 With --other-build the working tree's qn is built once more, in Debug (-O0,
 no sanitizers) in its own folder (the build folder's name with "-debug",
 build-bench-debug/ by default), and every run is made again with it, after
 the timed run and untimed: the plain runs and their 1 x 1 runs, the
---landscape runs, both --connectivity runs, the --against rounds (once, after
-the working tree's last round). A "Debug" column says per run whether its
-model files are byte-identical after their header line and its console
-lines agree as --against compares them, with what differs in the note; the
-script exits with status 1 when any run differs.
+--landscape and --mosaic runs, both --connectivity runs, the --against
+rounds (once, after the working tree's last round). A "Debug" column says
+per run whether its model files are byte-identical after their header line
+and its console lines agree as --against compares them, with what differs
+in the note; the script exits with status 1 when any run differs.
 
 Only the Python standard library is used. Linux (wait4, ru_maxrss in KiB).
 """
@@ -73,7 +84,9 @@ MODES = {
     "on": (True, False),
     "updown": (True, True),
 }
-MODE_TEXT = {"off": "SNOT off", "on": "SNOT on", "updown": "SNOT+upside-down"}
+MODE_TEXT = {"off": "SNOT off", "on": "SNOT on", "updown": "SNOT+upside-down",
+             "mosaic": "mosaic (no SNOT)"}  # the mosaic turns SNOT off itself
+MOSAIC_SETTINGS = os.path.join(REPO, "assets", "examples", "mosaic.json")
 PART_ROW = re.compile(r'^\s*\{"([^"]+)",\s*"')
 RAM_LINE = re.compile(r"Approx\. (\d+(?:\.\d+)?)GB RAM recommended")
 GB = 1e9  # the recommendation is computed in units of 10^9 bytes
@@ -675,10 +688,15 @@ def peak_ratio(peak, recommended):
 # ---- against an earlier revision ----------------------------------------------------
 
 # Console lines that depend on the clock: progress lines between a stage's
-# "0.00%" and "100.00%" lines, told by the opening line's text.
+# "0.00%" and "100.00%" lines, told by the opening line's text, and those of
+# the subdivision, which has no opening line and closes at "100.0%".
 PROGRESS_LINE = re.compile(r"\d+(?:\.\d+)?%")
+PROGRESS_WITHOUT_OPENING = {"Interpolated {} of geometry"}
+PROGRESS_CLOSING = {"100.00%", "100.0%"}
 STARTED_LINE = re.compile(r"^Started generation ")
 FINAL_LINE = re.compile(r"^(.*) - (\d+ - .*?)\$Time elapsed: [^$]*$")
+# The mosaic's last line ends in the picture's aspect ratio instead.
+MOSAIC_FINAL_LINE = re.compile(r"^(.*) - (\d+ - [0-9.e+-]+)$")
 
 
 def build_revision(rev, jobs):
@@ -711,16 +729,16 @@ def stable_console(stdout):
     without the model file's name and the time elapsed."""
     lines = stdout.split("\n")
     k = next((j for j, line in enumerate(lines) if STARTED_LINE.match(line)), -1)
-    out, stages = [], set()
+    out, stages = [], set(PROGRESS_WITHOUT_OPENING)
     for line in lines[k + 1:]:
         m = PROGRESS_LINE.search(line)
         if m:
             template = PROGRESS_LINE.sub("{}", line, count=1)
             if m.group(0) == "0.00%":
                 stages.add(template)
-            elif m.group(0) != "100.00%" and template in stages:
+            elif m.group(0) not in PROGRESS_CLOSING and template in stages:
                 continue
-        f = FINAL_LINE.match(line)
+        f = FINAL_LINE.match(line) or (MOSAIC_FINAL_LINE.match(line) if out and out[-1] == "FINISHED" else None)
         out.append(f.group(2) if f else line)
     return out
 
@@ -822,27 +840,41 @@ def debug_column(other, notes):
     return "" if other is None else f"{'NO' if notes else 'yes':>5} "
 
 
-def against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, models, other=None):
-    """REV and the working tree alternately on every run, args.rounds times;
-    with other, the Debug build once after the rounds."""
+def clear_folder(folder, kept):
+    """Removes from folder every file whose name is not in kept."""
+    for name in set(os.listdir(folder)) - set(kept):
+        os.remove(os.path.join(folder, name))
+
+
+def against_runs(binary, rev, rev_binary, args, pin, each, other=None, same_folder=False):
+    """REV and the working tree alternately on every run of each, args.rounds
+    times; with other, the Debug build once after the rounds. Each run of
+    REV or the working tree writes into an empty asset folder of its own,
+    or, with same_folder, into the run's asset folder (which holds the data
+    the run reads) once the previous run's files are removed."""
     header = (f"{'model':<14} {'size':>4} {'mode':<17} {'wall ' + rev:>13} {'now':>7} {'ratio':>6} "
               f"{'CPU ' + rev:>12} {'now':>7} {'ratio':>6} {'peak MB ' + rev:>16} {'now':>7} {'change':>7} "
               f"{'connect ' + rev:>16} {'now':>7} {'ratio':>6}  {'' if other is None else 'Debug '}identical")
     print(header)
     print("-" * len(header), flush=True)
     failures = 0
-    for model, size, mode, workdir, s in each_run(models, args, scratch, base, parts):
+    for model, size, mode, workdir, s in each:
         s.update(args.overrides)
         connect = bool(s.get("connectivity"))
+        kept = os.listdir(s["ap"]) if same_folder else ()
         runs = {"before": [], "now": []}
         identical, notes = True, []
         for _ in range(args.rounds):
             results = {}
             for which, b in (("before", rev_binary), ("now", binary)):
-                sw = fresh_settings(s, workdir, which)
+                if same_folder:
+                    sw = s
+                    clear_folder(s["ap"], kept)
+                else:
+                    sw = fresh_settings(s, workdir, which)
                 r = run_qn(b, sw, workdir, pin, trace=connect)
                 r["stages"] = stage_seconds(r["events"], r["wall"]) if connect else None
-                outputs(r, sw["ap"])
+                outputs(r, sw["ap"], kept)
                 runs[which].append(r)
                 results[which] = r
                 if r["status"] != 0:
@@ -855,7 +887,7 @@ def against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, model
         if not identical:
             failures += 1
         # Against the working tree's last round, whose folder is still there.
-        debug_notes = other.compare(runs["now"][-1], sw, workdir, pin) if other else []
+        debug_notes = other.compare(runs["now"][-1], sw, workdir, pin, kept) if other else []
         wall = {k: median([r["wall"] for r in v]) for k, v in runs.items()}
         cpu = {k: median([r["cpu"] for r in v]) for k, v in runs.items()}
         peak = {k: max(r["peak"] for r in v) for k, v in runs.items()}
@@ -902,46 +934,69 @@ def settings_for(base, model, size, snot, upside_down, asset_dir, args, parts):
     return s
 
 
-def landscape_runs(binary, args, pin, scratch, other=None):
-    """Landscape mode on the bundled sample (assets/landscape/): its data
+def landscape_each(args, scratch):
+    """The landscape runs on the bundled sample (assets/landscape/): its data
     folder and generated terrain, copied into a scratch asset folder, at each
-    "base_size", SNOT off and on. Prints wall time, peak memory, the
-    recommendation and their ratio, and the elements; with other, whether
-    the Debug build agreed."""
+    "base_size", SNOT off and on: (model, size, mode, its scratch folder, its
+    settings)."""
     sample = os.path.join(REPO, "assets", "landscape")
     with open(os.path.join(sample, "landscape.json"), encoding="utf-8") as f:
         base = json.load(f)
-    header = (f"{'landscape':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "
-              f"{'peak/recom.':>12} {'elements':>9} {'' if other is None else 'Debug '} note")
-    print(header)
-    print("-" * len(header), flush=True)
-    failures = 0
     for size in args.sizes:
         for mode in [m for m in args.modes if m != "updown"]:
             snot, _ = MODES[mode]
             workdir = tempfile.mkdtemp(dir=scratch)
             asset_dir = os.path.join(workdir, "out") + os.sep
             shutil.copytree(sample, asset_dir)
-            s = dict(base, ap=asset_dir, filepath=os.path.join(asset_dir, "terrain.obj"), base_size=size,
-                     snot=snot, instructions=False)
-            r = run_qn(binary, s, workdir, pin, args.trace)
-            recommended, elements, finished = result_fields(r["stdout"])
-            ratio, ratio_text = peak_ratio(r["peak"], recommended)
-            notes = []
-            if r["status"] != 0 or not finished:
-                failures += 1
-                notes.append(f"FAILED (status {r['status']})")
-            if size == 100 and snot and ratio is not None:
-                notes.append("memory target met" if ratio <= 1 / 8 else "memory target MISSED")
-                notes.append("time target met" if r["wall"] <= 60 else "time target MISSED")
-            debug_notes = other.compare(r, s, workdir, pin, os.listdir(sample)) if other else []
-            print(f"{'terrain.obj':<16} {size:>5} {MODE_TEXT[mode]:<17} {r['wall']:>8.2f} {r['peak'] / 1e6:>9.1f} "
-                  f"{'-' if recommended is None else f'{recommended:g}':>9} {ratio_text:>12} "
-                  f"{elements if elements is not None else '-':>9} {debug_column(other, debug_notes)} "
-                  f"{', '.join(notes + debug_notes)}", flush=True)
-            if args.trace:
-                print_trace(r["events"], r["wall"])
-            shutil.rmtree(workdir, ignore_errors=True)
+            yield "terrain.obj", size, mode, workdir, dict(
+                base, ap=asset_dir, filepath=os.path.join(asset_dir, "terrain.obj"), base_size=size, snot=snot,
+                instructions=False)
+
+
+def mosaic_each(args, scratch):
+    """The mosaic runs: the settings of assets/examples/mosaic.json with the
+    picture args.mosaic, at each "base_size", in an empty scratch asset
+    folder (where the mosaic writes its temporary model): (picture, size,
+    "mosaic", its scratch folder, its settings)."""
+    with open(MOSAIC_SETTINGS, encoding="utf-8") as f:
+        base = json.load(f)
+    for size in args.sizes:
+        workdir = tempfile.mkdtemp(dir=scratch)
+        asset_dir = os.path.join(workdir, "out") + os.sep
+        os.mkdir(asset_dir)
+        yield os.path.basename(args.mosaic), size, "mosaic", workdir, dict(
+            base, ap=asset_dir, image=os.path.abspath(args.mosaic), base_size=size, instructions=False)
+
+
+def sample_runs(binary, args, pin, each, label, other=None):
+    """The landscape or mosaic runs of each. Prints wall time, peak memory,
+    the recommendation and their ratio, and the elements; with other,
+    whether the Debug build agreed."""
+    header = (f"{label:<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "
+              f"{'peak/recom.':>12} {'elements':>9} {'' if other is None else 'Debug '} note")
+    print(header)
+    print("-" * len(header), flush=True)
+    failures = 0
+    for model, size, mode, workdir, s in each:
+        kept = os.listdir(s["ap"])
+        r = run_qn(binary, s, workdir, pin, args.trace)
+        recommended, elements, finished = result_fields(r["stdout"])
+        ratio, ratio_text = peak_ratio(r["peak"], recommended)
+        notes = []
+        if r["status"] != 0 or not finished:
+            failures += 1
+            notes.append(f"FAILED (status {r['status']})")
+        if s.get("qnl") and size == 100 and s["snot"] and ratio is not None:
+            notes.append("memory target met" if ratio <= 1 / 8 else "memory target MISSED")
+            notes.append("time target met" if r["wall"] <= 60 else "time target MISSED")
+        debug_notes = other.compare(r, s, workdir, pin, kept) if other else []
+        print(f"{model:<16} {size:>5} {MODE_TEXT[mode]:<17} {r['wall']:>8.2f} {r['peak'] / 1e6:>9.1f} "
+              f"{'-' if recommended is None else f'{recommended:g}':>9} {ratio_text:>12} "
+              f"{elements if elements is not None else '-':>9} {debug_column(other, debug_notes)} "
+              f"{', '.join(notes + debug_notes)}", flush=True)
+        if args.trace:
+            print_trace(r["events"], r["wall"])
+        shutil.rmtree(workdir, ignore_errors=True)
     return exit_status(failures, other)
 
 
@@ -964,6 +1019,8 @@ def main():
     ap.add_argument("--all-cores", action="store_true", help="do not pin qn to one processor")
     ap.add_argument("--landscape", action="store_true",
                     help="landscape mode on the bundled sample (assets/landscape/) instead of the models")
+    ap.add_argument("--mosaic", metavar="PICTURE",
+                    help="the settings of assets/examples/mosaic.json with PICTURE, instead of the models")
     ap.add_argument("--connectivity", action="store_true",
                     help="each model hollowed, without and with the connectivity stage and the cull")
     ap.add_argument("--trace", action="store_true",
@@ -988,6 +1045,10 @@ def main():
             args.overrides[key] = value
     if args.rounds < 3:
         sys.exit("--rounds: at least 3")
+    if args.landscape and args.mosaic:
+        sys.exit("--landscape and --mosaic: one at a time")
+    if args.mosaic and not os.path.isfile(args.mosaic):
+        sys.exit(f"{args.mosaic}: no such file")
 
     for m in args.models:
         if not os.path.isfile(m):
@@ -1012,15 +1073,19 @@ def main():
     parts = all_parts()
 
     scratch = tempfile.mkdtemp(prefix="qn-bench-")
-    if args.landscape:
+    if args.landscape or args.mosaic:
+        each = landscape_each(args, scratch) if args.landscape else mosaic_each(args, scratch)
         try:
-            return landscape_runs(binary, args, pin, scratch, other)
+            if args.against:
+                return against_runs(binary, rev, rev_binary, args, pin, each, other, same_folder=True)
+            return sample_runs(binary, args, pin, each, "landscape" if args.landscape else "mosaic", other)
         finally:
             shutil.rmtree(scratch, ignore_errors=True)
     try:
         models = args.models or generated_models(scratch, args.shapes)
         if args.against:
-            return against_runs(binary, rev, rev_binary, args, pin, scratch, base, parts, models, other)
+            return against_runs(binary, rev, rev_binary, args, pin, each_run(models, args, scratch, base, parts),
+                                other)
         if args.connectivity:
             return connectivity_runs(binary, args, pin, scratch, base, parts, models, other)
         header = (f"{'model':<16} {'size':>5} {'mode':<17} {'wall s':>8} {'peak MB':>9} {'recom. GB':>9} "
