@@ -73,16 +73,22 @@ bool gridsFit(const GridNeed& need, double limit) {
   return need.bytes <= limit && need.largestGridCells <= kLargestGrid;
 }
 
+namespace {
+
+// Beyond this the whole-number form would turn into an exponent.
+bool printableGigabytes(double bytes) { return bytes / 1e9 < 1e15; }
+
+}  // namespace
+
 std::string gigabytes(double bytes) {
+  if (!printableGigabytes(bytes)) return "more than 10^15 GB";
   const double gb = bytes / 1e9;
-  if (!(gb < 1e15)) return "more than 10^15 GB";
   if (gb < 1) return fmtFixed(gb, 1) + " GB";
   return fmtV(std::round(gb)) + " GB";
 }
 
 std::string aboutGigabytes(double bytes) {
-  const std::string gb = gigabytes(bytes);
-  return gb.starts_with("more") ? gb : "about " + gb;
+  return printableGigabytes(bytes) ? "about " + gigabytes(bytes) : gigabytes(bytes);
 }
 
 const char* sizingKey(const Settings& s) { return s.objScale ? "obj_scale_factor" : "base_size"; }
