@@ -54,7 +54,8 @@ int64_t analyzeConnectivity(RunContext& ctx, bool print, std::vector<std::vector
 // One priority cell: indices 0, 1, 2 and the grid number minus 1.
 using PriorityCell = std::array<int64_t, 4>;
 // Breaks `inst` and its face neighbours of its own grid into 1 x 1
-// placeholders; returns the refilled cells of `inst`.
+// placeholders (a bracket's flange too); returns the footprint cells of
+// `inst`, where the repair tries parts first.
 std::vector<PriorityCell> breakPartAdjacents(RunContext& ctx, const PiID& inst);
 // One repair iteration over ctx.disconnected.
 void reconnect(RunContext& ctx, int64_t iteration);
@@ -70,7 +71,8 @@ void repairConnectivity(RunContext& ctx);
 // from: everything that iteration and the stages after the repair read, with
 // each instance named by its rank among the valid instances of its part
 // rather than by its number. That is the valid instances, whether each part
-// has made any instance (ct > 0, which the placeholder reports read), the
+// has made any instance (ct > 0, which the writer's placeholder report reads
+// after the repair), the
 // cells of the grids in use, the voxels' cell counts, ctx.disconnected, and
 // the iteration's parity and whether it is one of the first two. Instance
 // numbers only find records, tell instances apart and order a part's

@@ -21,7 +21,7 @@ void say(RunContext& ctx, const std::string& text);
 // The text as it is, without an added line break.
 void sayBare(RunContext& ctx, const std::string& text);
 
-// Thrown to end a run with exit status 1; main writes `line` to the error
+// Thrown to end a run with exit status 1; runQN writes `line` to the error
 // stream. Nothing after the throw point is written.
 struct RunAbort {
   std::string line;

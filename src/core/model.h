@@ -1,5 +1,5 @@
-// The run context: every piece of state of one generator run, owned by main
-// and handed by reference to each stage.
+// The run context: every piece of state of one generator run, made by runQN
+// (or by a test that prepares it) and handed by reference to each stage.
 #pragma once
 
 #include <array>

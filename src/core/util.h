@@ -119,8 +119,9 @@ inline constexpr char kPathSeparator = '/';
 #endif
 
 // ---- text -------------------------------------------------------------------
-// The generator's file readers and the estimator's readers split and read
-// their lines through these, so both programs see the same model.
+// The OBJ and STL readers of both programs split and read their lines
+// through these, so both programs see the same model. The other readers
+// (QNVS, MTL, availability and landscape data) have field rules of their own.
 
 // s with every non-overlapping `from`, left to right, replaced by `to`.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);

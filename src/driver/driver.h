@@ -39,7 +39,9 @@ void forceOrient(RunContext& ctx, int orientation);
 void backupOrient(RunContext& ctx);
 void reorientUpsideDown(RunContext& ctx);
 void lsSNOT(RunContext& ctx);
-// Visits pointList indices of a merge pass in ascending order.
+// The grids of a merge pass as pointList indices (grid number minus 1),
+// ascending: 4 alone without SNOT, 0 to 4 with it, 0 to 5 with it and
+// upside-down building.
 std::vector<int> gridSequence(bool snot, bool upsideDown);
 void runPipeline(RunContext& ctx);
 

@@ -13,8 +13,11 @@ namespace qn {
 
 namespace {
 
-// The grids in use, in the order the per-grid steps visit them: 5, then the
-// sideways grids with SNOT, then 6 with upside-down.
+// The grids in use: 5, then the sideways grids with SNOT, then 6 with
+// upside-down. The stamping, the surface plating, the fill counts, the tile
+// fixes and the surface tiling visit them in this order; the other per-grid
+// steps (the grid fills, the merge and SNOT passes, the repair, the writer)
+// keep orders of their own.
 std::vector<int> stampOrder(const Settings& s) {
   std::vector<int> g{5};
   if (s.doSNOT) {

@@ -230,8 +230,9 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   if (!mosaic && s.doVoid && s.voidX < 1) badKey("wall", "must be at least 1 with \"hollow\"");
   if (!mosaic && s.doVoid && s.voidY < 1) badKey("floor", "must be at least 1 with \"hollow\"");
   if (!mosaic && s.doColorPreSmooth && s.colorSmoothRadius < 0) badKey("presmooth_radius", "must not be negative");
-  // A turn so large that its radians overflow would make every coordinate of
-  // the model infinite. Mosaic and QNVS runs turn nothing.
+  // A turn so large that its radians overflow has no sine or cosine: the two
+  // coordinates it turns would be NaN (the axis it turns about keeps its own).
+  // Mosaic and QNVS runs turn nothing.
   if (!mosaic && !s.doQNVS) {
     for (const auto& [key, radians] : {std::pair{"xrot", s.rx}, std::pair{"yrot", s.ry}, std::pair{"zrot", s.rz}})
       if (!std::isfinite(radians)) badKey(key, "is too large: its turn in radians is not a finite number");

@@ -196,7 +196,8 @@ std::array<double, 3> getPixelRGB(const MtlImage& img, double pixx, double pixy)
 // The same for the single picture: its 16-bit channels / 255 (up to ~257).
 std::array<double, 3> getPixelRGB0(const RunContext& ctx, double pixx, double pixy);
 // The code of the enabled colour nearest to `color` (squared distance, ties to
-// the earlier colour of cdi); 0 when no colour is enabled.
+// the earlier colour of cdi); 0 when no enabled colour lies within a squared
+// distance of 3000, so also when none is enabled.
 int64_t colorRound(const Catalogue& cat, const std::array<double, 3>& color);
 // The colour sample of a face corner at texture coordinate (u, v): with
 // materials the material's picture, else its Kd colour, else none; without

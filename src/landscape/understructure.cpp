@@ -99,8 +99,10 @@ void lsRestructureUnderstructure(RunContext& ctx) {
   // Always two passes, whatever "c_v_passes" says and whatever the first
   // removes (the main cull stops at a pass that removes nothing); the counts
   // are nobody's business here. Landscape mode builds no links (connectivity
-  // and the main cull are off), so the passes judge by the cells alone: only
-  // a hidden part whose tubes all face the hollowed interior goes.
+  // and the main cull are off), so the passes judge by the cells alone: a part
+  // with studs, anchored above the lowest four plates, goes when its stud
+  // cells all lie outside the grid, or when its tubes all face the hollowed
+  // interior from cells of a placeholder colour.
   cull(ctx);
   cull(ctx);
 }

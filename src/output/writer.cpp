@@ -11,8 +11,8 @@ namespace qn {
 
 namespace {
 
-// A failed write or close: the file is closed (it is removed by the run's
-// stop) and the run ends naming the file.
+// A failed write: the file is closed (the run's stop removes it) and the run
+// ends naming the file. A failed close is closeModel's to report.
 [[noreturn]] void modelFileFailed(RunContext& ctx, const char* what, int err) {
   if (ctx.f.is_open()) ctx.f.close();
   std::string line = vf("Could not %v the model file %v", what, ctx.settings.tempFileName);

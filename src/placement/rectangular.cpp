@@ -147,9 +147,10 @@ void place(RunContext& ctx, int64_t part, Part& rec, const BoxPart& box, OrientG
 }
 
 // The sweep shared by replaceN and replaceNSkin: layers from 0 below
-// `layerEnd` in steps of `step`; forward layers (odd ones, even ones with
-// `flip`) go up from index 0 and prefer the first axis, the others go down
-// to index 1 and prefer the third.
+// `layerEnd` in steps of `step`. Odd layers run forward and even ones
+// backward, the other way round with `flip`: a forward layer goes up from
+// index 0 and prefers the first axis, a backward one goes down to index 1
+// and prefers the third.
 void sweep(RunContext& ctx, int64_t part, Part& rec, OrientGrid& grid, int64_t layerEnd, int64_t step, bool flip,
            int64_t codeX, int64_t codeZ, int orient) {
   const BoxPart box = boxOf(rec);

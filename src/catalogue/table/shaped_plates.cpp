@@ -42,7 +42,8 @@ Plate staircase(int64_t n, int64_t k, Order order) {
   return p;
 }
 
-// Rows mirrored about dx 0 across a footprint dx -(width-1)..0.
+// The rows and their mirror images about the middle of the footprint
+// dx -(width-1)..0.
 std::vector<Row> symmetricRows(int64_t width, const std::vector<Row>& half) {
   std::vector<Row> out = half;
   for (const Row& r : half) out.push_back({-(width - 1) - r.x, r.z0, r.z1});
