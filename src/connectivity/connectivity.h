@@ -71,14 +71,13 @@ void repairConnectivity(RunContext& ctx);
 // from: everything that iteration and the stages after the repair read, with
 // each instance named by its rank among the valid instances of its part
 // rather than by its number. That is the valid instances, whether each part
-// has made any instance (ct > 0, which the writer's placeholder report reads
-// after the repair), the
-// cells of the grids in use, the voxels' cell counts, ctx.disconnected, and
-// the iteration's parity and whether it is one of the first two. Instance
-// numbers only find records, tell instances apart and order a part's
-// instances, and new instances are numbered after all earlier ones, so two
-// equal states continue alike, iteration by iteration; two states with equal
-// hashes are taken to be equal.
+// has made any instance (ct > 0, which the writer's report of the 1 x 1
+// placeholders reads after the repair), the cells of the grids in use, the
+// voxels' cell counts, ctx.disconnected, and the iteration's parity and
+// whether it is one of the first two. Instance numbers only find records,
+// tell instances apart and order a part's instances, and new instances are
+// numbered after all earlier ones, so two equal states continue alike,
+// iteration by iteration; two states with equal hashes are taken to be equal.
 struct RepairStateHash {
   uint64_t a = 0, b = 0;
   auto operator<=>(const RepairStateHash&) const = default;

@@ -36,8 +36,8 @@ void warn(RunContext& ctx, const std::string& text);
 // Throttled progress: true, with the shared clock reset, when strictly more
 // than a second has passed since the last progress line.
 bool progressDue(RunContext& ctx);
-// The progress rule of every long pass, between its "0.00%" and "100.00%"
-// lines: makeLine() is built and printed only when a progress line is due.
+// The progress rule of every long pass: makeLine() is built and printed
+// only when a progress line is due.
 template <class F>
 void progress(RunContext& ctx, F&& makeLine) {
   if (progressDue(ctx)) say(ctx, makeLine());

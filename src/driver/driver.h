@@ -48,7 +48,8 @@ void runPipeline(RunContext& ctx);
 // ---- summary ----------------------------------------------------------------------
 
 extern const char* const kFailureText;
-// "%v x %v%v x %v" height part: whole thirds and the " B/3" fraction.
+// The middle figure of the result line's dimensions: the height in whole
+// bricks (three plates) and " B/3" for the B plates left over.
 std::string heightText(int64_t largestY, int64_t smallestY);
 std::string summaryText(RunContext& ctx, double elapsedSeconds);
 void finishRun(RunContext& ctx);

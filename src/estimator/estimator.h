@@ -1,9 +1,11 @@
 // QNE, the time estimator: reads its own settings text and the model's
-// vertices and prints how long a generation is expected to take. It shares no
-// stage with the generator, only what keeps the two programs reading and
-// printing alike: core/util.h (the "%v" number form, fields and numbers, the
-// time prefix, the pre-scale), core/files.h (opening the model) and
-// core/face_rules.h (which OBJ faces and STL facets are refused).
+// vertices and prints the generation time that a fitted formula of the
+// model's extents, its vertex count and a few settings gives; it is no
+// measure of this generator's own run time. It shares no stage with the
+// generator, only what keeps the two programs reading and printing alike:
+// core/util.h (the "%v" number form, fields and numbers, the time prefix, the
+// pre-scale), core/files.h (opening the model) and core/face_rules.h (which
+// OBJ faces and STL facets are refused).
 #pragma once
 
 #include <array>

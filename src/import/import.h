@@ -38,8 +38,8 @@ void refuseOversizedSubdivision(RunContext& ctx);
 // Drops the subdivided faces once the surface plating has read them; the
 // imported faces stay for the inside test of the grid fills.
 void releaseSubdividedFaces(RunContext& ctx);
-// Drops the faces, subdivided faces, materials and pictures once the grids
-// are filled (the slice caches go with releaseSlices).
+// Drops the faces, subdivided faces, materials and their pictures once the
+// grids are filled (the slice caches go with releaseSlices).
 void releaseMeshTables(RunContext& ctx);
 
 // ---- mesh readers and normalisation ----

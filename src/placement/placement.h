@@ -15,8 +15,8 @@ using OrientRow = std::array<int64_t, 5>;
 // "Placed <ct> of part <part> <name>" for a part that has instances, and one
 // more shape for the summary. Every placer reports through this.
 void reportPlaced(RunContext& ctx, int64_t part);
-// Whether grid g is the last a merge pass visits (6 with upside-down
-// building, else 5): a part is reported once, after it.
+// Whether grid g is the last a merge pass visits (6 with SNOT and
+// upside-down building, else 5): a part is reported once, after it.
 bool lastGridOfPass(const Settings& s, int g);
 
 // ---- bricks and plates ------------------------------------------------------------

@@ -16,8 +16,8 @@ namespace {
 constexpr int32_t kPlate = 3024;
 constexpr int32_t kTile = 3070;
 
-// Slopes prefer the mirrored turn before the quarter turns; tiles take the
-// turns in order.
+// Slopes try the half turn before the quarter turns; tiles take the turns
+// in order.
 constexpr int kSlopeTurns[4] = {0, 2, 1, 3};
 constexpr int kTileTurns[4] = {0, 1, 2, 3};
 

@@ -58,10 +58,10 @@ void checkDims(RunContext& ctx) {
           take(1, y);
           take(2, z);
         }
-  // Sideways and downward cells are not in the upright grid. Measuring them
-  // by their solid coarse voxels instead would count whole voxels that are
-  // only partly built (the summary then told up to three bricks too much), so
-  // every built cell enters with the studs (x, z) and plates (y) it touches.
+  // Sideways and downward cells are not in the upright grid. Their solid
+  // coarse voxels would count whole voxels that are only partly built, up to
+  // three bricks too much, so every built cell enters with the studs (x, z)
+  // and plates (y) it touches.
   if (ctx.settings.doSNOT) {
     for (int grid : {1, 2, 3, 4, 6}) {
       const OrientGrid& g = ctx.grid(grid);

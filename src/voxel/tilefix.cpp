@@ -1,8 +1,8 @@
 // The tile fix: every 1 x 1 tile and plate placeholder is checked against the
 // cell toward its studs once all grids are filled. A tile whose stud side is
-// covered, or that faces a voxel not built in another direction, turns back
-// into a plate; a plate at its voxel's stud face that meets a voxel built in
-// another direction turns into a tile.
+// covered, or whose empty cell above lies in a voxel not built in another
+// direction, turns back into a plate; a plate at its voxel's stud face that
+// meets a voxel built in another direction turns into a tile.
 #include "voxel/voxel.h"
 
 namespace qn {

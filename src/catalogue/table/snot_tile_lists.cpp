@@ -14,7 +14,8 @@ CellList turn0(Cells cells = {}) {
 }
 
 // Every cell of a box, dx from hi down to lo (outermost), then dy, then dz
-// rising. The order of occupied cells has no effect on fit or placement.
+// rising. The fit tests do not depend on the order of the occupied cells;
+// the connectivity repair refills a broken part's cells in it.
 void appendBox(Cells& out, int64_t dxLo, int64_t dxHi, int64_t dyLo, int64_t dyHi, int64_t dzLo, int64_t dzHi) {
   for (int64_t dx = dxHi; dx >= dxLo; --dx)
     for (int64_t dy = dyLo; dy <= dyHi; ++dy)
