@@ -443,7 +443,8 @@ TEST(CullRunHouse, WithoutHollowingEveryPartStays) {
       const std::string result = r.lines().back();
       lines[cull] = partLines(result.substr(0, result.find(" - ")));
     }
-    EXPECT_EQ(lines[true], lines[false]);
+    EXPECT_TRUE(lines[true] == lines[false])
+        << lines[false].size() - lines[true].size() << " part lines fewer with the cull on";
     EXPECT_GT(std::count_if(lines[true].begin(), lines[true].end(),
                             [&](const std::string& l) { return l.ends_with(c.part); }),
               0);
