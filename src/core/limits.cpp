@@ -75,7 +75,8 @@ bool gridsFit(const GridNeed& need, double limit) {
 
 namespace {
 
-// Beyond this the whole-number form would turn into an exponent.
+// Below 10^15 every whole number of gigabytes is held exactly and its plain
+// digits are the true ones; from there on a phrase stands for the number.
 bool printableGigabytes(double bytes) { return bytes / 1e9 < 1e15; }
 
 }  // namespace
@@ -84,7 +85,7 @@ std::string gigabytes(double bytes) {
   if (!printableGigabytes(bytes)) return "more than 10^15 GB";
   const double gb = bytes / 1e9;
   if (gb < 1) return fmtFixed(gb, 1) + " GB";
-  return fmtV(std::round(gb)) + " GB";
+  return fmtWhole(gb) + " GB";
 }
 
 std::string aboutGigabytes(double bytes) {

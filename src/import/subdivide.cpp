@@ -48,7 +48,7 @@ void refuseOversizedSubdivision(RunContext& ctx) {
   if (!(grids + bytes <= ctx.memoryLimit))
     fatal(ctx, vf("%v: its faces split into about %v pieces (%v) beside %v of grids, more than the %v of "
                   "this machine: lower \"%v\"",
-                  oneLine(ctx.settings.filePath), pieces, gigabytes(bytes), gigabytes(grids),
+                  oneLine(ctx.settings.filePath), fmtWhole(pieces), gigabytes(bytes), gigabytes(grids),
                   gigabytes(ctx.memoryLimit), sizingKey(ctx.settings)));
 }
 
