@@ -73,6 +73,13 @@ bool gridsFit(const GridNeed& need, double limit) {
   return need.bytes <= limit && need.largestGridCells <= kLargestGrid;
 }
 
+double memoryForModel(double limit) {
+  // The rest is left to the run's other tables, the program and the system:
+  // a model that would fill the machine is refused with a message, not
+  // killed by the system half way through the run.
+  return limit / 5 * 4;
+}
+
 namespace {
 
 // Below 10^15 every whole number of gigabytes is held exactly and its plain

@@ -145,7 +145,7 @@ TEST(RunLimits, SubdivisionPiecesAreCountedAgainstTheLimit) {
   EXPECT_EQ(needle.run(s), 1);
   EXPECT_TRUE(qntest::likeLayout(needle.err.str(), "####/##/## ##:##:## " + needle.dir.file("needle.obj") +
                                                        ": its faces split into about 34359754752 pieces (4398 GB) "
-                                                       "beside 0.6 GB of grids, more than the 3 GB of this machine: "
+                                                       "beside 0.6 GB of grids, more than the 2 GB of this machine: "
                                                        "lower \"base_size\"\n"))
       << needle.err.str();
 }
