@@ -212,8 +212,13 @@ int64_t cull(RunContext& ctx) {
         toCull.push_back(id);
         continue;
       }
+      // A part without tube cells stands on nothing it could be judged by
+      // (an inverted slope on the outer wall, studs to the open air): only
+      // its stud side can cull it.
+      const std::vector<Cell>& tubes = turnCells(rec.tubes, turn);
+      if (tubes.empty()) continue;
       bool tubeSide = true;
-      for (const Cell& c : turnCells(rec.tubes, turn)) {
+      for (const Cell& c : tubes) {
         const int64_t x = id.x + cellComponent(c, 0), y = id.y + cellComponent(c, 1), z = id.z + cellComponent(c, 2);
         if (!checkValidIndex(*g, x, y - 1, z)) continue;
         // In landscape mode the part's own cell above must also hold a

@@ -59,8 +59,13 @@ struct GridNeed {
 GridNeed gridNeed(const Settings& s, double X, double Y, double Z);
 // Whether the grids fit `limit` bytes and stay addressable.
 bool gridsFit(const GridNeed& need, double limit);
-// Bytes as whole gigabytes ("76 GB"), tenths below one ("0.3 GB"), and
-// "more than 10^15 GB" beyond what the form can print.
+// What a model may take of `limit`, the memory the run may use: its grids
+// and what is held beside them (a mosaic's model, the subdivision's pieces)
+// get four fifths, and the refusals name that share as the machine's memory.
+double memoryForModel(double limit);
+// Bytes as whole gigabytes in plain digits ("76 GB", "1764781 GB") below
+// 10^15 GB, tenths below one ("0.3 GB"), and "more than 10^15 GB" from there
+// on.
 std::string gigabytes(double bytes);
 // An estimate of bytes: "about 76 GB", or "more than 10^15 GB".
 std::string aboutGigabytes(double bytes);

@@ -73,9 +73,17 @@ bool gridsFit(const GridNeed& need, double limit) {
   return need.bytes <= limit && need.largestGridCells <= kLargestGrid;
 }
 
+double memoryForModel(double limit) {
+  // The rest is left to the run's other tables, the program and the system:
+  // a model that would fill the machine is refused with a message, not
+  // killed by the system half way through the run.
+  return limit / 5 * 4;
+}
+
 namespace {
 
-// Beyond this the whole-number form would turn into an exponent.
+// Below 10^15 every whole number of gigabytes is held exactly and its plain
+// digits are the true ones; from there on a phrase stands for the number.
 bool printableGigabytes(double bytes) { return bytes / 1e9 < 1e15; }
 
 }  // namespace
@@ -84,7 +92,7 @@ std::string gigabytes(double bytes) {
   if (!printableGigabytes(bytes)) return "more than 10^15 GB";
   const double gb = bytes / 1e9;
   if (gb < 1) return fmtFixed(gb, 1) + " GB";
-  return fmtV(std::round(gb)) + " GB";
+  return fmtWhole(gb) + " GB";
 }
 
 std::string aboutGigabytes(double bytes) {

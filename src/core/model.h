@@ -561,13 +561,13 @@ struct RunContext {
   Catalogue cat;
   Rng rng;
 
-  // Limits of what a run may hold: the bytes of its grids (and of a mosaic's
-  // model), and the decoded pixels of all its pictures together. Beside the
-  // grids the subdivision's pieces are counted at the bytes of a face each,
-  // although each reader makes them again and none is held: a cautious
-  // bound that stops, before any grid is allocated, a model whose every pass
-  // over its pieces would be that large. Tests and fuzz targets set small
-  // limits.
+  // Limits of what a run may hold: the memory it may use, of which its grids
+  // (and a mosaic's model) may take four fifths (memoryForModel), and the
+  // decoded pixels of all its pictures together. Beside the grids the
+  // subdivision's pieces are counted at the bytes of a face each, although
+  // each reader makes them again and none is held: a cautious bound that
+  // stops, before any grid is allocated, a model whose every pass over its
+  // pieces would be that large. Tests and fuzz targets set small limits.
   double memoryLimit = physicalMemoryBytes();
   double pictureBudget = kPictureBudgetPixels;
   // Whether the connectivity repair may skip the iterations of a cycle it

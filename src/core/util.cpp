@@ -86,6 +86,11 @@ std::string fmtFixed(double v, int decimals) {
   return std::string(buf, r.ptr);
 }
 
+std::string fmtWhole(double v) {
+  if (!std::isfinite(v)) return fmtV(v);
+  return fmtFixed(std::round(v), 0);
+}
+
 int64_t intRound(double x) {
   // x - trunc(x) is fmod(x, 1) exactly (the difference is representable),
   // without the division loop.

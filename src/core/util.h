@@ -43,6 +43,10 @@ std::string vf(std::string_view fmt, const A&... args) {
 // Fixed notation with the given number of decimals, independent of the locale
 // ("%f" with decimals = 6).
 std::string fmtFixed(double v, int decimals);
+// A count held in a double, rounded to a whole number and printed in plain
+// digits at any size ("268435456", never "2.68435456e+08"); a value that is
+// not finite prints as fmtV prints it.
+std::string fmtWhole(double v);
 
 // ---- numbers ----------------------------------------------------------------
 

@@ -81,10 +81,11 @@ void refuseOversizedMosaic(RunContext& ctx, int64_t n) {
   const double points = static_cast<double>(n) * static_cast<double>(n);
   const double mesh = points * static_cast<double>(sizeof(Vertex) * 2 + sizeof(TextureCoordinate)) +
                       faces * static_cast<double>(sizeof(Face)) * (1 + estimatedPieces(oneFace, 0.49));
-  if (!(grids + mesh <= ctx.memoryLimit) || !gridsFit(gridNeed(s, X, Y, Z), ctx.memoryLimit))
+  const double memory = memoryForModel(ctx.memoryLimit);
+  if (!(grids + mesh <= memory) || !gridsFit(gridNeed(s, X, Y, Z), memory))
     fatal(ctx, vf("The mosaic needs %v for its model and grids, more than the %v of this machine: "
                   "lower \"base_size\"",
-                  aboutGigabytes(grids + mesh), gigabytes(ctx.memoryLimit)));
+                  aboutGigabytes(grids + mesh), gigabytes(memory)));
 }
 
 }  // namespace

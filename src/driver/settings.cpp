@@ -225,7 +225,8 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   if (!mosaic && s.fileFormat != "obj" && s.fileFormat != "stl" && s.fileFormat != "qnvs")
     badKey("format", "must be \"obj\", \"stl\" or \"qnvs\"");
   if (s.desiredMaxDimension <= 1 && !(s.doQNVS && !mosaic)) badKey("base_size", "must be greater than 1");
-  if (!mosaic && s.doSupportGrid && s.doVoid && s.supportGrid < 1) badKey("grid", "must be at least 1");
+  if (!mosaic && s.doSupportGrid && s.doVoid && s.supportGrid < 1)
+    badKey("grid", "must be at least 1 with \"support\" and \"hollow\"");
   if (!mosaic && s.instructions && s.partsPerStep < 1) badKey("i_parts", "must be at least 1");
   if (!mosaic && s.doVoid && s.voidX < 1) badKey("wall", "must be at least 1 with \"hollow\"");
   if (!mosaic && s.doVoid && s.voidY < 1) badKey("floor", "must be at least 1 with \"hollow\"");

@@ -60,11 +60,13 @@ bool pixelsAllowed(uint64_t w, uint64_t h, const PixelCap& cap, std::string& err
   }
   const double pixels = static_cast<double>(w) * static_cast<double>(h);
   if (pixels > cap.fileBytes * kMaxPixelsPerFileByte) {
-    error = vf("the picture claims %v x %v pixels, more than its %v bytes can hold", w, h, cap.fileBytes);
+    error = vf("the picture claims %v x %v pixels, more than its %v bytes can hold", w, h,
+               fmtWhole(cap.fileBytes));
     return false;
   }
   if (pixels > cap.budget) {
-    error = vf("the picture's %v x %v pixels are more than the %v decoded pixels left to this run", w, h, cap.budget);
+    error = vf("the picture's %v x %v pixels are more than the %v decoded pixels left to this run", w, h,
+               fmtWhole(cap.budget));
     return false;
   }
   return true;

@@ -117,9 +117,10 @@ void parseQNVS(RunContext& ctx) {
   // bits); known before a single record is read.
   const GridNeed need = gridNeed(ctx.settings, static_cast<double>(extent[0]), static_cast<double>(extent[1]),
                                  static_cast<double>(extent[2]));
-  if (!gridsFit(need, ctx.memoryLimit))
+  const double memory = memoryForModel(ctx.memoryLimit);
+  if (!gridsFit(need, memory))
     file.failAt(3, vf("the extents %v x %v x %v make grids of %v, more than the %v of this machine",
-                      extent[0], extent[1], extent[2], aboutGigabytes(need.bytes), gigabytes(ctx.memoryLimit)));
+                      extent[0], extent[1], extent[2], aboutGigabytes(need.bytes), gigabytes(memory)));
 
   static const char* const fieldName[5] = {"type", "x", "colour", "z", "y"};
   while (file.next(line)) {

@@ -45,11 +45,12 @@ void refuseOversizedSubdivision(RunContext& ctx) {
                                 static_cast<double>(ctx.domz))
                            .bytes;
   const double bytes = pieces * static_cast<double>(sizeof(Face));
-  if (!(grids + bytes <= ctx.memoryLimit))
+  const double memory = memoryForModel(ctx.memoryLimit);
+  if (!(grids + bytes <= memory))
     fatal(ctx, vf("%v: its faces split into about %v pieces (%v) beside %v of grids, more than the %v of "
                   "this machine: lower \"%v\"",
-                  oneLine(ctx.settings.filePath), pieces, gigabytes(bytes), gigabytes(grids),
-                  gigabytes(ctx.memoryLimit), sizingKey(ctx.settings)));
+                  oneLine(ctx.settings.filePath), fmtWhole(pieces), gigabytes(bytes), gigabytes(grids),
+                  gigabytes(memory), sizingKey(ctx.settings)));
 }
 
 void interpolateFaces(RunContext& ctx) {

@@ -305,6 +305,44 @@ TEST(Cull, WhoIsNeverCulled) {
   }
 }
 
+// An inverted curved slope (32803) has studs but no tube cells: with a stud
+// toward the open air it holds part of the outer wall and stays, whatever
+// lies below it. A plate in the same place goes by its tubes.
+TEST(Cull, APartWithoutTubeCellsGoesOnlyByItsStuds) {
+  ASSERT_TRUE(Model(1, 1, 1).rec(32803).tubes[2].empty());
+  struct Case {
+    const char* what;
+    int64_t part;
+    uint8_t studState;   // of every stud cell but the first
+    uint8_t firstStud;   // of the first stud cell
+    int64_t removed;
+  };
+  const std::vector<Case> cases = {
+      {"slope, studs to the open air", 32803, 0, 0, 0},
+      {"slope, one stud to the hollow interior", 32803, 0, 2, 0},
+      {"slope, one stud to the open air", 32803, 2, 0, 0},
+      {"slope, every stud to the hollow interior", 32803, 2, 2, 1},
+      {"plate, studs to the open air, hollow below", 3023, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model m(8, 4, 8);
+    const PiID id = m.place(c.part, 4, 4, 4);
+    const int64_t turn = (id.q % 10) - 1;
+    const qn::Part& r = m.rec(c.part);
+    bool first = true;
+    for (const qn::Cell& s : r.studs[static_cast<size_t>(turn)]) {
+      m.cell(4 + s[0], 4 + s[1], 4 + s[2]).s = first ? c.firstStud : c.studState;
+      first = false;
+    }
+    // Hollow below every cell of the part.
+    for (const qn::Cell& p : r.pa[static_cast<size_t>(turn)])
+      if (m.cell(4 + p[0], 3 + p[1], 4 + p[2]).s == 0) m.cell(4 + p[0], 3 + p[1], 4 + p[2]).s = 2;
+    EXPECT_EQ(qn::cull(m.ctx), c.removed);
+    EXPECT_EQ(qn::instanceValid(m.ctx.cat, id.p, id.i), c.removed == 0);
+  }
+}
+
 }  // namespace
 
 // ---- side studs, brackets and culled cells over real voxels -------------------------------

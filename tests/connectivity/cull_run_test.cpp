@@ -411,6 +411,46 @@ TEST_P(CullRun, NoRepairGivesTheSameCullWithOrWithoutConnectivity) {
   EXPECT_EQ(removedCount(with->model), removedCount(without->model));
 }
 
+// Without hollowing there is no interior for a part to face: the cull takes
+// nothing from the sample house. Its outer wall holds parts without tube
+// cells whose studs face the open air, a row of inverted curved slopes under
+// the eaves at 48 and upright brackets near the roof at 60 with SNOT off.
+TEST(CullRunHouse, WithoutHollowingEveryPartStays) {
+  struct Case {
+    double base;
+    bool snot, tile;
+    const char* part;  // a part of the outer wall the cull must leave
+  };
+  for (const Case& c : {Case{48, true, false, "32803.dat"}, Case{60, false, true, "24201.dat"}}) {
+    SCOPED_TRACE(c.base);
+    qntest::TempDir dir;
+    std::filesystem::copy_file(std::string(QN_ASSET_DIR) + "sample.obj", dir.file("sample.obj"));
+    std::filesystem::copy_file(std::string(QN_ASSET_DIR) + "sample.mtl", dir.file("sample.mtl"));
+    nlohmann::json j = nlohmann::json::parse(qntest::readFile(std::string(QN_ASSET_DIR) + "tst.json"));
+    j["ap"] = dir.path();
+    j["filepath"] = dir.file("sample.obj");
+    j["color"] = false;
+    j["base_size"] = c.base;
+    j["snot"] = c.snot;
+    j["tile"] = c.tile;
+    j["hollow"] = false;
+    std::vector<std::string> lines[2];
+    for (bool cull : {false, true}) {
+      j["c_void"] = cull;
+      const qntest::RunResult r = qntest::runProgram(QN_BIN_QN, {j.dump()}, dir.path());
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out.find("superfluous"), std::string::npos);
+      const std::string result = r.lines().back();
+      lines[cull] = partLines(result.substr(0, result.find(" - ")));
+    }
+    EXPECT_TRUE(lines[true] == lines[false])
+        << lines[false].size() - lines[true].size() << " part lines fewer with the cull on";
+    EXPECT_GT(std::count_if(lines[true].begin(), lines[true].end(),
+                            [&](const std::string& l) { return l.ends_with(c.part); }),
+              0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, CullRun, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CullCase>& i) { return std::string(i.param.name); });
 

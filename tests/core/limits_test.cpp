@@ -124,6 +124,10 @@ TEST(OneLine, ControlCharactersBecomeBlanks) {
 TEST(GridNeed, GigabytesForTheRefusalLine) {
   EXPECT_EQ(gigabytes(76.2e9), "76 GB");
   EXPECT_EQ(gigabytes(64.0 * 1024 * 1024), "0.1 GB");
+  // Whole gigabytes in plain digits up to the phrase, never an exponent.
+  EXPECT_EQ(gigabytes(1764781.2e9), "1764781 GB");
+  EXPECT_EQ(gigabytes(999999999999999e9), "999999999999999 GB");
+  EXPECT_EQ(gigabytes(1e24), "more than 10^15 GB");
   EXPECT_EQ(gigabytes(1e300), "more than 10^15 GB");
   EXPECT_EQ(gigabytes(std::numeric_limits<double>::infinity()), "more than 10^15 GB");
   // An estimate beyond the printable range is one phrase, not "about more than".

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "core/util.h"
@@ -46,6 +47,28 @@ TEST(FormatFixed, SixDecimalsWithFullStop) {
   EXPECT_EQ(fmtFixed(1.5, 6), "1.500000");
   EXPECT_EQ(fmtFixed(1.0 / 3.0, 6), "0.333333");
   EXPECT_EQ(fmtFixed(-0.5, 1), "-0.5");
+}
+
+// Counts in messages: plain digits at any size, where "%v" would turn to an
+// exponent from a million on.
+TEST(FormatWhole, PlainDigitsAtAnySize) {
+  struct Case {
+    double v;
+    const char* want;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {200, "200"},
+      {999999.5, "1000000"},
+      {268435456, "268435456"},
+      {2.43502682e8, "243502682"},
+      {1764781.4, "1764781"},
+      {1e15, "1000000000000000"},
+      {1e21, "1000000000000000000000"},
+      {std::numeric_limits<double>::infinity(), "+Inf"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fmtWhole(c.v), c.want) << c.want;
 }
 
 TEST(IntRound, HalfUpForPositiveTowardZeroForNegative) {

@@ -77,12 +77,12 @@ constexpr rlim_t kAddressLimit = rlim_t{6} << 30;
   _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 125);
 }();
 
-// Runs the program with at most 6 GB of memory, 60 s of processor time and
-// `wallSeconds` of wall time; its streams and peak go to files in `io`. Safe
-// to call from several threads at once: the child only sets limits,
-// redirects and executes.
+// Runs the program with at most `memory` bytes of memory (6 GB unless
+// given), 60 s of processor time and `wallSeconds` of wall time; its streams
+// and peak go to files in `io`. Safe to call from several threads at once:
+// the child only sets limits, redirects and executes.
 Limited runLimited(const std::string& program, const std::vector<std::string>& args, const std::string& io,
-                   int wallSeconds = 300) {
+                   int wallSeconds = 300, rlim_t memory = kAddressLimit) {
   const std::string outPath = io + "out", errPath = io + "err", peakPath = io + "peak";
   std::vector<std::string> all = {"go-between", program};
   all.insert(all.end(), args.begin(), args.end());
@@ -101,11 +101,11 @@ Limited runLimited(const std::string& program, const std::vector<std::string>& a
   if (pid == 0) {
     // The resident-size limit is not enforced by the system, but the program
     // takes it, like the address-space limit, for the memory it may use.
-    const rlimit rss{kAddressLimit, kAddressLimit};
+    const rlimit rss{memory, memory};
     setrlimit(RLIMIT_RSS, &rss);
 #if !defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer reserves terabytes of address space for itself.
-    const rlimit as{kAddressLimit, kAddressLimit};
+    const rlimit as{memory, memory};
     setrlimit(RLIMIT_AS, &as);
 #endif
     const rlimit cpu{60, 60};
@@ -611,6 +611,41 @@ TEST(HostileInput, EndsCleanly) {
       }
     }
     if (c.check) c.check(d, r);
+  }
+}
+
+// Grids that would take nearly all the memory a run may use are refused
+// at once, with the memory line: the rest of the run and the system need
+// room too, and a run that fills the machine is killed without a word. A
+// QNVS column of 1 x y x 1 cells, two of them filled, under 2 GiB: at y
+// 80000 its grids need about 2.0 GB (of 2.1 GB), at y 60000 about 1.5 GB.
+TEST(HostileInput, GridsLeaveRoomForTheRestOfTheRun) {
+  constexpr rlim_t kTwoGiB = rlim_t{2} << 30;
+  for (int64_t y : {80000, 60000}) {
+    SCOPED_TRACE(y);
+    TempDir d, io;
+    d.write("column.qnvs", "x 1\ny " + std::to_string(y) + "\nz 1\np 0 15 0 0\np 0 15 0 " + std::to_string(y - 1) +
+                               "\n");
+    const Launch l = qn(d, [&](nlohmann::json& s) {
+      s["format"] = "qnvs";
+      s["filepath"] = d.file("column.qnvs");
+    });
+    const Limited r = runLimited(l.program, l.args, io.path(), 600, kTwoGiB);
+    EXPECT_FALSE(r.signalled);
+    if (y == 80000) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(qntest::likeLayout(r.err, "####/##/## ##:##:## QNVS file " + d.file("column.qnvs") +
+                                                ", line 3: the extents 1 x 80000 x 1 make grids of about 2 GB, "
+                                                "more than the 2 GB of this machine\n"))
+          << r.err;
+      // Refused from the header, before any grid is allocated.
+      EXPECT_LT(r.cpuSeconds, 1) << r.seconds << " s on the wall clock";
+      EXPECT_LT(r.peakMB, 200);
+      EXPECT_EQ(qntest::findFile(d.path(), "QuarnelWorking"), "");
+    } else {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(resultOf(r.out).second, 2) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    }
   }
 }
 

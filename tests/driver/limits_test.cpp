@@ -49,13 +49,15 @@ TEST(RunLimits, GridsThatDoNotFitAreRefusedBeforeTheMemoryLine) {
   struct Case {
     double base;
     bool snot, upsideDown;
-    std::string gigabytes;  // "*" where only the layout is checked
+    std::string gigabytes;
   };
   const Case cases[] = {
       // 603 studs a side: six grids of 620 x 1525 x 620 cells of 20 bytes, the
       // voxels and their landscape materials.
       {600, true, true, "about 76 GB"},
-      {1e6, false, false, "about * GB"},
+      // Plain digits up to the phrase, never an exponent.
+      {1e6, false, false, "about 75003798062 GB"},
+      {2.2e7, false, false, "about 798602056033711 GB"},
       {1e12, false, false, "more than 10^15 GB"},
       {1e300, false, false, "more than 10^15 GB"},
   };
@@ -130,6 +132,22 @@ TEST(RunLimits, SubdivisionPiecesAreCountedAgainstTheLimit) {
   fits.dir.write("span.obj", obj);
   s["ap"] = fits.dir.path();
   EXPECT_EQ(fits.run(s), 0) << fits.err.str();
+  // A needle 1000 times longer than thick, sized by its footprint: the count
+  // of its pieces in plain digits.
+  InProcess needle;
+  needle.ctx.memoryLimit = 2.5e9;
+  needle.dir.write("needle.obj", "v 0 0 0\nv 0.001 0 0\nv 0.001 0 0.001\nv 0 0 0.001\nv 0 1 0\nv 0.001 1 0\n"
+                                 "v 0.001 1 0.001\nv 0 1 0.001\nf 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 3 4 8 7\n"
+                                 "f 2 3 7 6\nf 1 5 8 4\n");
+  s = qntest::baseSettings(needle.dir.path());
+  s["filepath"] = needle.dir.file("needle.obj");
+  s["base_size"] = 20;
+  EXPECT_EQ(needle.run(s), 1);
+  EXPECT_TRUE(qntest::likeLayout(needle.err.str(), "####/##/## ##:##:## " + needle.dir.file("needle.obj") +
+                                                       ": its faces split into about 34359754752 pieces (4398 GB) "
+                                                       "beside 0.6 GB of grids, more than the 2 GB of this machine: "
+                                                       "lower \"base_size\"\n"))
+      << needle.err.str();
 }
 
 // One budget of decoded pixels for all pictures of a run: a picture past it

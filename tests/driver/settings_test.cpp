@@ -184,6 +184,8 @@ TEST(Settings, RefusalLinesNameTheKeyAndTheRule) {
       {{{"wall", 0}, {"hollow", true}}, "Invalid generation preferences: key \"wall\" must be at least 1 with \"hollow\"\n"},
       {{{"floor", 0}, {"hollow", true}},
        "Invalid generation preferences: key \"floor\" must be at least 1 with \"hollow\"\n"},
+      {{{"grid", 0}, {"support", true}, {"hollow", true}},
+       "Invalid generation preferences: key \"grid\" must be at least 1 with \"support\" and \"hollow\"\n"},
       {{{"yrot", 1e308}},
        "Invalid generation preferences: key \"yrot\" is too large: its turn in radians is not a finite number\n"},
   };

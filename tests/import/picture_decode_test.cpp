@@ -1,6 +1,7 @@
 // Picture decoding: PNG, JPEG and GIF chosen by content, 16-bit channels
 // premultiplied by alpha, the 8-bit material tables, broken files refused.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdlib>
@@ -254,6 +255,53 @@ TEST(PictureDecode, FormatIsToldByContentNotName) {
   g.indices = {0};
   pictest::writeGif(dir.file("gif.png"), g);
   EXPECT_EQ(px(decode16(dir.file("gif.png")), 0, 0), (RGB{1028, 1285, 1542}));
+}
+
+// A PNG whose header claims w x h pixels, with the start of its data, padded
+// with zeros after its end to `size` bytes: only the header and the file's
+// size are read before the refusal.
+std::string pngClaiming(uint32_t w, uint32_t h, size_t size) {
+  auto be32 = [](uint32_t v) {
+    std::string s;
+    for (int k = 3; k >= 0; --k) s += static_cast<char>((v >> (8 * k)) & 0xff);
+    return s;
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    return be32(static_cast<uint32_t>(data.size())) + body +
+           be32(static_cast<uint32_t>(
+               crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  };
+  const std::string ihdr = be32(w) + be32(h) + std::string("\x08\x02\x00\x00\x00", 5);
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+                    chunk("IDAT", std::string("\x78\x9c\x62\x60", 4)) + chunk("IEND", "");
+  png.resize(size, '\0');
+  return png;
+}
+
+// The counts of the refusals print in plain digits, however large.
+TEST(PictureDecode, PicturesTooLargeAreRefusedWithTheirCounts) {
+  qntest::TempDir dir;
+  struct Case {
+    uint32_t w, h;
+    size_t size;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      // One row past the run's budget of 2^28 pixels, in a file that could hold them.
+      {16384, 16385, 20000, "the picture's 16384 x 16385 pixels are more than the 268435456 decoded pixels left to "
+                            "this run"},
+      {131072, 131072, 1000000, "the picture claims 131072 x 131072 pixels, more than its 1000000 bytes can hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    pictest::writeBytes(dir.file("big.png"), pngClaiming(c.w, c.h, c.size));
+    Picture16 out;
+    std::string error;
+    EXPECT_FALSE(qn::decodePicture(dir.file("big.png"), out, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(out.pixArr.empty());
+  }
 }
 
 TEST(PictureDecode, UnreadableFilesAreRefusedCleanly) {

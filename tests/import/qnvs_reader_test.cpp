@@ -32,7 +32,7 @@ TEST(QnvsReader, RefusedFilesNameTheFileAndLine) {
       {"x 100000\ny 100000\nz 4\n", 3,
        "the extents 100000 x 100000 x 4 make grids of about " +
            gigabytes(gridNeed(Settings{}, 100000, 100000, 4).bytes) + ", more than the " +
-           gigabytes(physicalMemoryBytes()) + " of this machine"},
+           gigabytes(memoryForModel(physicalMemoryBytes())) + " of this machine"},
       {H + "p 1 15 1\n", 4, "a record needs five fields: type, x, colour, z and y"},
       {H + "p 1 15 1 0\n\nend\n", 5, "a record needs five fields: type, x, colour, z and y"},
       {H + "p 1 red 1 0\n", 4, "the colour \"red\" is not a whole number"},
