@@ -194,11 +194,8 @@ int64_t cull(RunContext& ctx) {
       const int64_t turn = (id.q % 10) - 1;
       const std::vector<Cell>& studs = turnCells(rec.studs, turn);
       if (studs.empty()) continue;
-      // Landscape stud side: a stud cell inside the grid would pass only
-      // when hollow, of placeholder colour and named by the owner noted from
-      // the part's stud cells; that owner is never noted (it stays part -1,
-      // instance -1, which no cell names), so no such cell passes and the
-      // tube side decides for every part with a stud inside the grid.
+      // In landscape mode any stud cell inside the grid fails the stud side,
+      // so the tube side decides for every part with a stud inside the grid.
       bool studSide = true;
       for (const Cell& c : studs) {
         const int64_t x = id.x + cellComponent(c, 0), y = id.y + cellComponent(c, 1), z = id.z + cellComponent(c, 2);

@@ -1,5 +1,6 @@
-// The mosaic source: one picture becomes a flat square grid of textured quads,
-// written as a temporary OBJ model that the ordinary import then reads.
+// The mosaic source: one picture becomes a flat grid of n x n points, its
+// quads one unit wide and the picture's aspect ratio high, written as a
+// temporary OBJ model that the ordinary import then reads.
 #include <cerrno>
 #include <cmath>
 #include <cstring>
