@@ -131,28 +131,32 @@ struct Key {
   size_t index;
 };
 
-// Every run of two or more items with equal corners, in list order, goes to
-// `take`. The hash sorts; items compare exactly only where hashes meet, by
-// `less` (a strict order of the corners).
-template <class Less, class Take>
-void findRepeats(std::vector<Key>& keys, Less&& less, Take&& take) {
+// Every run of two or more items with equal corners goes to `take`, in list
+// order. The hash sorts; items compare exactly only where hashes meet, by
+// `less` (a strict order of the corners) or, for two, by `same`.
+template <class Less, class Same, class Take>
+void findRepeats(std::vector<Key>& keys, Less&& less, Same&& same, Take&& take) {
   std::sort(keys.begin(), keys.end(),
             [](const Key& p, const Key& q) { return p.hash != q.hash ? p.hash < q.hash : p.index < q.index; });
-  std::vector<size_t> run, copies;
+  std::vector<size_t> run;
   for (size_t from = 0; from < keys.size();) {
     size_t end = from + 1;
     while (end < keys.size() && keys[end].hash == keys[from].hash) ++end;
-    if (end - from > 1) {
+    if (end - from == 2) {
+      // Mostly a pair: the same corners, or a rare meeting of hashes.
+      const size_t i = keys[from].index, j = keys[from + 1].index;
+      if (same(i, j)) {
+        run.assign({i, j});
+        take(run.begin(), run.end());
+      }
+    } else if (end - from > 2) {
       run.clear();
       for (size_t i = from; i < end; ++i) run.push_back(keys[i].index);
       std::sort(run.begin(), run.end(), [&](size_t p, size_t q) { return less(p, q) || (!less(q, p) && p < q); });
       for (size_t i = 0; i < run.size();) {
         size_t j = i + 1;
         while (j < run.size() && !less(run[i], run[j])) ++j;
-        if (j - i > 1) {
-          copies.assign(run.begin() + static_cast<std::ptrdiff_t>(i), run.begin() + static_cast<std::ptrdiff_t>(j));
-          take(copies);
-        }
+        if (j - i > 1) take(run.begin() + static_cast<std::ptrdiff_t>(i), run.begin() + static_cast<std::ptrdiff_t>(j));
         i = j;
       }
     }
@@ -160,59 +164,57 @@ void findRepeats(std::vector<Key>& keys, Less&& less, Take&& take) {
   }
 }
 
-struct Edge {
-  Vertex p, q;  // p not after q
-};
-
-Edge edgeOf(const Vertex& a, const Vertex& b) { return lessPos(b, a) ? Edge{b, a} : Edge{a, b}; }
-
-bool lessEdge(const Edge& e, const Edge& f) {
-  if (!samePos(e.p, f.p)) return lessPos(e.p, f.p);
-  return lessPos(e.q, f.q);
-}
-
-bool sameEdge(const Edge& e, const Edge& f) { return samePos(e.p, f.p) && samePos(e.q, f.q); }
-
-uint64_t edgeHash(const Edge& e) { return mixBits(posHash(e.p) ^ (posHash(e.q) * 0x9e3779b97f4a7c15ULL)); }
-
-// The edges of the repeated faces, found by hash from any face's edge.
-class EdgeTable {
+// Numbers for the positions on the repeated faces, so that an edge is a
+// pair of numbers.
+class PositionIds {
  public:
-  explicit EdgeTable(const std::vector<Edge>& edges) : edges_(edges) {
-    size_t size = 16;
-    while (size < 2 * edges.size()) size *= 2;
-    slots_.assign(size, kEmpty);
-    for (size_t i = 0; i < edges.size(); ++i) {
-      size_t s = edgeHash(edges[i]) & (size - 1);
-      while (slots_[s] != kEmpty) s = (s + 1) & (size - 1);
+  static constexpr uint32_t kNone = UINT32_MAX;
+  void reserve(size_t positions) {
+    size_t size = 64;
+    while (size < 2 * positions) size *= 2;
+    positions_.reserve(positions);
+    if (size > slots_.size()) rehash(size);
+  }
+  uint32_t add(const Vertex& p) {
+    if (2 * (positions_.size() + 1) > slots_.size()) rehash(std::max<size_t>(64, 2 * slots_.size()));
+    const size_t s = slotOf(p);
+    if (slots_[s] == kNone) {
+      slots_[s] = static_cast<uint32_t>(positions_.size());
+      positions_.push_back(p);
+    }
+    return slots_[s];
+  }
+  uint32_t find(const Vertex& p) const { return slots_.empty() ? kNone : slots_[slotOf(p)]; }
+
+ private:
+  // Where p's number stands, or the free slot where it would.
+  size_t slotOf(const Vertex& p) const {
+    const size_t mask = slots_.size() - 1;
+    size_t s = posHash(p) & mask;
+    while (slots_[s] != kNone && !samePos(positions_[slots_[s]], p)) s = (s + 1) & mask;
+    return s;
+  }
+  void rehash(size_t size) {
+    slots_.assign(size, kNone);
+    for (uint32_t i = 0; i < positions_.size(); ++i) {
+      size_t s = posHash(positions_[i]) & (size - 1);
+      while (slots_[s] != kNone) s = (s + 1) & (size - 1);
       slots_[s] = i;
     }
   }
-  // The index of the edge, or kEmpty.
-  size_t find(const Edge& e) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t s = edgeHash(e) & mask; slots_[s] != kEmpty; s = (s + 1) & mask)
-      if (sameEdge(edges_[slots_[s]], e)) return slots_[s];
-    return kEmpty;
-  }
-  static constexpr size_t kEmpty = SIZE_MAX;
-
- private:
-  const std::vector<Edge>& edges_;
-  std::vector<size_t> slots_;
+  std::vector<Vertex> positions_;
+  std::vector<uint32_t> slots_;
 };
+
+// An edge as the numbers of its ends, the smaller first.
+uint64_t edgeKey(uint32_t a, uint32_t b) {
+  return a < b ? (uint64_t{a} << 32) | b : (uint64_t{b} << 32) | a;
+}
 
 size_t findRoot(std::vector<size_t>& parent, size_t s) {
   while (parent[s] != s) s = parent[s] = parent[parent[s]];
   return s;
 }
-
-// A set of copies: polygons (indices into the polygon list) or faces, in
-// list order.
-struct CopySet {
-  bool polygons = false;
-  std::vector<size_t> copies;
-};
 
 // The copies a choice counts for a set of k: one; half (k/2 for even k, one
 // for odd); every copy.
@@ -225,25 +227,27 @@ size_t counted(int choice, size_t k) {
 }  // namespace
 
 size_t dropDoubledFaces(std::vector<Face>& faces, const std::vector<FaceFan>& polygons) {
-  std::vector<CopySet> sets;
+  // The sets of two copies or more, set after set, each in list order:
+  // polygons (indices into `polygons`) first, then faces.
+  std::vector<size_t> copies, setStart;
+  std::vector<bool> inSet(faces.size(), false);
   std::vector<Key> keys;
   // Whole polygons first: a polygon written again in the other winding is
   // split along the other diagonal, so its triangles match none of the
   // first one's. Polygons are hashed by their corners in any order, and
   // read round from their smallest corner sequence only where hashes meet.
-  std::vector<bool> inRepeatedPolygon(faces.size(), false);
+  for (size_t i = 0; i < polygons.size(); ++i) {
+    const FaceFan& fan = polygons[i];
+    if (fan.corners < 3) continue;
+    bool ok = true;
+    for (size_t f = 0; f + 2 < fan.corners; ++f) ok = ok && usable(faces[fan.first + f]);
+    if (!ok) continue;  // refused after the import
+    const Outline p(faces, fan);
+    uint64_t h = 0;
+    for (size_t k = 0; k < p.size(); ++k) h += posHash(p[k]);
+    keys.push_back({mixBits(h ^ p.size()), i});
+  }
   {
-    for (size_t i = 0; i < polygons.size(); ++i) {
-      const FaceFan& fan = polygons[i];
-      if (fan.corners < 3) continue;
-      bool ok = true;
-      for (size_t f = 0; f + 2 < fan.corners; ++f) ok = ok && usable(faces[fan.first + f]);
-      if (!ok) continue;  // refused after the import
-      const Outline p(faces, fan);
-      uint64_t h = 0;
-      for (size_t k = 0; k < p.size(); ++k) h += posHash(p[k]);
-      keys.push_back({mixBits(h ^ p.size()), i});
-    }
     std::vector<Reading> readings(polygons.size());
     std::vector<bool> read(polygons.size(), false);
     auto reading = [&](size_t i) -> const Reading& {
@@ -259,119 +263,137 @@ size_t dropDoubledFaces(std::vector<Face>& faces, const std::vector<FaceFan>& po
           return compareReadings(Outline(faces, polygons[i]), reading(i), Outline(faces, polygons[j]), reading(j)) <
                  0;
         },
-        [&](const std::vector<size_t>& copies) {
-          sets.push_back({true, copies});
-          for (size_t i : copies)
-            for (size_t f = 0; f + 2 < polygons[i].corners; ++f) inRepeatedPolygon[polygons[i].first + f] = true;
+        [&](size_t i, size_t j) {
+          return compareReadings(Outline(faces, polygons[i]), reading(i), Outline(faces, polygons[j]), reading(j)) ==
+                 0;
+        },
+        [&](auto from, auto to) {
+          setStart.push_back(copies.size());
+          for (auto it = from; it != to; ++it) {
+            copies.push_back(*it);
+            for (size_t f = 0; f + 2 < polygons[*it].corners; ++f) inSet[polygons[*it].first + f] = true;
+          }
         });
   }
+  const size_t polygonSets = setStart.size();
   keys.clear();
   for (size_t i = 0; i < faces.size(); ++i)
-    if (!inRepeatedPolygon[i] && usable(faces[i])) {
-      const std::array<Vertex, 3> c = sortedCorners(faces[i]);
-      keys.push_back({mixBits(posHash(c[0]) + 3 * posHash(c[1]) + 5 * posHash(c[2])), i});
-    }
-  std::vector<bool> inRepeatedFace(faces.size(), false);
+    if (!inSet[i] && usable(faces[i]))
+      keys.push_back({mixBits(posHash(faces[i].a) + posHash(faces[i].b) + posHash(faces[i].c)), i});
   findRepeats(
       keys,
       [&](size_t i, size_t j) {
         const std::array<Vertex, 3> p = sortedCorners(faces[i]), q = sortedCorners(faces[j]);
         return std::lexicographical_compare(p.begin(), p.end(), q.begin(), q.end(), lessPos);
       },
-      [&](const std::vector<size_t>& copies) {
-        sets.push_back({false, copies});
-        for (size_t i : copies) inRepeatedFace[i] = true;
+      [&](size_t i, size_t j) {
+        const std::array<Vertex, 3> p = sortedCorners(faces[i]), q = sortedCorners(faces[j]);
+        return samePos(p[0], q[0]) && samePos(p[1], q[1]) && samePos(p[2], q[2]);
+      },
+      [&](auto from, auto to) {
+        setStart.push_back(copies.size());
+        for (auto it = from; it != to; ++it) {
+          copies.push_back(*it);
+          inSet[*it] = true;
+        }
       });
   std::vector<Key>().swap(keys);
-  if (sets.empty()) return 0;
+  const size_t sets = setStart.size();
+  if (sets == 0) return 0;
+  setStart.push_back(copies.size());
+  auto copiesOf = [&](size_t s) { return setStart[s + 1] - setStart[s]; };
 
   // Each set's edges, each counted once: a polygon's outline (its fan's
   // inner diagonals lie on two of its triangles, so they count evenly
   // whatever is kept), a triangle's three sides. An edge a set holds an
   // even number of times, and one of no length, is no edge of it.
+  PositionIds ids;
   struct Incidence {
-    Edge edge;
+    uint64_t edge;
     size_t set;
   };
   std::vector<Incidence> incidences;
-  std::vector<Edge> own;
-  for (size_t s = 0; s < sets.size(); ++s) {
-    own.clear();
-    auto add = [&](const Vertex& a, const Vertex& b) {
-      if (!samePos(a, b)) own.push_back(edgeOf(a, b));
-    };
-    const size_t first = sets[s].copies.front();
-    if (sets[s].polygons) {
+  std::vector<uint32_t> corners;
+  std::vector<uint64_t> own;
+  // The sets in the order they stand in the list, which keeps the reading of
+  // faces and the numbering of positions close to the list's own order.
+  std::vector<std::pair<size_t, size_t>> order(sets);  // first face, set
+  size_t cornerCount = 0;
+  for (size_t s = 0; s < sets; ++s) {
+    const size_t first = copies[setStart[s]];
+    order[s] = {s < polygonSets ? polygons[first].first : first, s};
+    cornerCount += s < polygonSets ? polygons[first].corners : 3;
+  }
+  std::sort(order.begin(), order.end());
+  ids.reserve(cornerCount);
+  for (const auto& [face, s] : order) {
+    corners.clear();
+    const size_t first = copies[setStart[s]];
+    if (s < polygonSets) {
       const Outline p(faces, polygons[first]);
-      for (size_t k = 0; k < p.size(); ++k) add(p[k], p[(k + 1) % p.size()]);
+      for (size_t k = 0; k < p.size(); ++k) corners.push_back(ids.add(p[k]));
     } else {
       const Face& f = faces[first];
-      add(f.a, f.b);
-      add(f.b, f.c);
-      add(f.c, f.a);
+      corners.assign({ids.add(f.a), ids.add(f.b), ids.add(f.c)});
     }
-    std::sort(own.begin(), own.end(), lessEdge);
+    own.clear();
+    for (size_t k = 0; k < corners.size(); ++k) {
+      const uint32_t i = corners[k], j = corners[(k + 1) % corners.size()];
+      if (i != j) own.push_back(edgeKey(i, j));
+    }
+    std::sort(own.begin(), own.end());
     for (size_t i = 0; i < own.size();) {
       size_t j = i + 1;
-      while (j < own.size() && sameEdge(own[i], own[j])) ++j;
+      while (j < own.size() && own[j] == own[i]) ++j;
       if ((j - i) % 2 == 1) incidences.push_back({own[i], s});
       i = j;
     }
   }
-  std::sort(incidences.begin(), incidences.end(), [](const Incidence& p, const Incidence& q) {
-    if (!sameEdge(p.edge, q.edge)) return lessEdge(p.edge, q.edge);
-    return p.set < q.set;
-  });
-  // The edges, and per edge the sets on it (from edgeStart[e] to
+  std::sort(incidences.begin(), incidences.end(),
+            [](const Incidence& p, const Incidence& q) { return p.edge != q.edge ? p.edge < q.edge : p.set < q.set; });
+  // The edges, in order, and per edge the sets on it (from edgeStart[e] to
   // edgeStart[e + 1] of edgeSets). Sets that share an edge form one group.
-  std::vector<Edge> edges;
+  std::vector<uint64_t> edges;
   std::vector<size_t> edgeStart, edgeSets;
-  std::vector<size_t> parent(sets.size());
+  std::vector<size_t> parent(sets);
   std::iota(parent.begin(), parent.end(), size_t{0});
-  for (size_t i = 0; i < incidences.size(); ++i) {
-    if (i == 0 || !sameEdge(incidences[i].edge, edges.back())) {
-      edges.push_back(incidences[i].edge);
+  for (const Incidence& in : incidences) {
+    if (edges.empty() || in.edge != edges.back()) {
+      edges.push_back(in.edge);
       edgeStart.push_back(edgeSets.size());
     } else {
-      parent[findRoot(parent, incidences[i].set)] = findRoot(parent, edgeSets[edgeStart.back()]);
+      parent[findRoot(parent, in.set)] = findRoot(parent, edgeSets[edgeStart.back()]);
     }
-    edgeSets.push_back(incidences[i].set);
+    edgeSets.push_back(in.set);
   }
   edgeStart.push_back(edgeSets.size());
   std::vector<Incidence>().swap(incidences);
 
   // The faces listed once on each edge, by parity.
   std::vector<uint8_t> once(edges.size(), 0);
-  {
-    const EdgeTable table(edges);
-    auto count = [&](const Vertex& a, const Vertex& b) {
-      if (samePos(a, b)) return;
-      const size_t e = table.find(edgeOf(a, b));
-      if (e != EdgeTable::kEmpty) once[e] ^= 1;
-    };
-    for (size_t i = 0; i < faces.size(); ++i)
-      if (!inRepeatedPolygon[i] && !inRepeatedFace[i] && usable(faces[i])) {
-        count(faces[i].a, faces[i].b);
-        count(faces[i].b, faces[i].c);
-        count(faces[i].c, faces[i].a);
-      }
+  for (size_t i = 0; i < faces.size(); ++i) {
+    if (inSet[i] || !usable(faces[i])) continue;
+    const uint32_t c[3] = {ids.find(faces[i].a), ids.find(faces[i].b), ids.find(faces[i].c)};
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t p = c[k], q = c[(k + 1) % 3];
+      if (p == PositionIds::kNone || q == PositionIds::kNone || p == q) continue;
+      const auto e = std::lower_bound(edges.begin(), edges.end(), edgeKey(p, q));
+      if (e != edges.end() && *e == edgeKey(p, q)) once[static_cast<size_t>(e - edges.begin())] ^= 1;
+    }
   }
 
   // Per group the first choice under which every edge is shared by an even
   // number of faces; one copy where none is (the mesh is open either way).
-  std::vector<int> choice(sets.size(), -1);  // by group root
-  std::vector<uint8_t> open(sets.size());
+  std::vector<int> choice(sets, -1);  // by group root
+  std::vector<uint8_t> open(sets);
   for (int c = 0; c < 3; ++c) {
     std::fill(open.begin(), open.end(), 0);
     for (size_t e = 0; e < edges.size(); ++e) {
-      unsigned parity = once[e];
-      for (size_t k = edgeStart[e]; k < edgeStart[e + 1]; ++k) {
-        const size_t s = edgeSets[k];
-        parity ^= counted(c, sets[s].copies.size()) & 1;
-      }
+      size_t parity = once[e];
+      for (size_t k = edgeStart[e]; k < edgeStart[e + 1]; ++k) parity ^= counted(c, copiesOf(edgeSets[k])) & 1;
       if (parity != 0) open[findRoot(parent, edgeSets[edgeStart[e]])] = 1;
     }
-    for (size_t s = 0; s < sets.size(); ++s)
+    for (size_t s = 0; s < sets; ++s)
       if (parent[s] == s && choice[s] < 0 && open[s] == 0) choice[s] = c;
   }
 
@@ -379,12 +401,11 @@ size_t dropDoubledFaces(std::vector<Face>& faces, const std::vector<FaceFan>& po
   // the surface: an odd count keeps one copy, an even count two. The first
   // listed stay, with their material and texture.
   std::vector<bool> dropped(faces.size(), false);
-  for (size_t s = 0; s < sets.size(); ++s) {
+  for (size_t s = 0; s < sets; ++s) {
     const int c = std::max(choice[findRoot(parent, s)], 0);
-    const std::vector<size_t>& copies = sets[s].copies;
-    const size_t keep = counted(c, copies.size()) % 2 == 1 ? 1 : 2;
-    for (size_t i = keep; i < copies.size(); ++i) {
-      if (sets[s].polygons) {
+    const size_t keep = counted(c, copiesOf(s)) % 2 == 1 ? 1 : 2;
+    for (size_t i = setStart[s] + keep; i < setStart[s + 1]; ++i) {
+      if (s < polygonSets) {
         for (size_t f = 0; f + 2 < polygons[copies[i]].corners; ++f) dropped[polygons[copies[i]].first + f] = true;
       } else {
         dropped[copies[i]] = true;
