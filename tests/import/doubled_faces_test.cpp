@@ -246,21 +246,22 @@ TEST(DoubledFaces, OverlappingBodiesKeepEveryFace) {
 }
 
 // A face with a coordinate that is no finite number is refused after the
-// import; it takes no part in the drop, and the finite faces are decided as
-// without it.
+// import; it takes no part in the drop: it is no copy, not even of its like,
+// and it counts on no edge.
 TEST(DoubledFaces, FacesWithoutFiniteCornersTakeNoPart) {
-  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-  const std::vector<Quad> c = cube(0, 0, 0);
-  for (bool quads : {false, true}) {
-    SCOPED_TRACE(quads ? "quads" : "triangles");
-    std::vector<Quad> stray{Quad{Vertex{nan, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}},
-                            Quad{Vertex{inf, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}};
-    Object o = write({{c}, turned(c), {stray}, {stray}}, quads);
-    EXPECT_EQ(dropDoubledFaces(o.faces, o.fans), 12u);
-    EXPECT_EQ(perMaterial(o.faces, 4), (std::vector<size_t>{0, 12, 0, 4, 4}));
-  }
-  // Many alike cost no more than many different.
-  std::vector<Face> faces(100000, tri(Vertex{nan, 0, 0}, Vertex{1, 0, 0}, Vertex{0, 1, 0}));
+  const std::vector<Quad> c = cube(0, 0, 0), right = cube(10, 0, 0);
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+    for (bool quads : {false, true}) {
+      SCOPED_TRACE(std::string(std::isnan(bad) ? "NaN" : "infinity") + (quads ? " as quads" : " as triangles"));
+      // Two of its corners are those of an edge of the double-sided pair,
+      // which half the copies close: counted, it would leave that edge odd.
+      const std::vector<Quad> stray{Quad{Vertex{bad, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}};
+      Object o = write({{c}, turned(c), {right}, turned(right), {stray}, {stray}, {stray}}, quads);
+      EXPECT_EQ(dropDoubledFaces(o.faces, o.fans), 24u);
+      EXPECT_EQ(perMaterial(o.faces, 7), (std::vector<size_t>{0, 12, 2, 10, 0, 2, 2, 2}));
+    }
+  // Alike, they are not compared pairwise (that would take minutes).
+  std::vector<Face> faces(100000, tri(Vertex{std::numeric_limits<double>::quiet_NaN(), 0, 0}, {1, 0, 0}, {0, 1, 0}));
   EXPECT_EQ(dropDoubledFaces(faces), 0u);
 }
 
