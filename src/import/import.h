@@ -82,11 +82,17 @@ struct FaceFan {
   size_t first = 0;
   size_t corners = 0;
 };
-// Drops the faces of every polygon in `polygons` whose outline runs through
-// the positions of an earlier one's, from any corner and in either winding,
-// then every face whose three corners are the positions of an earlier face's
-// corners, in any order. What was there first stays, with its material and
-// texture, and the rest keep their order. Returns how many faces went.
+// Drops copies of a face listed more than once where the surface stays
+// closed without them. Faces with equal corner positions form a set: a
+// face's three corners in any order, and an OBJ polygon in `polygons` by
+// its outline, from any corner and in either winding. Sets of two copies or
+// more that share an edge are decided together, by the first of these counts
+// under which every edge of theirs is shared by an even number of faces: one
+// copy of each, half the copies (one of an odd number), every copy; one copy
+// of each where none closes them. A set keeps one copy where its count is
+// odd and two where it is even: the first listed, with their material and
+// texture; the rest of the faces keep their order. Faces with a coordinate
+// that is no finite number take no part. Returns how many faces went.
 size_t dropDoubledFaces(std::vector<Face>& faces, const std::vector<FaceFan>& polygons = {});
 // The material file name that belongs to a model path.
 std::string mtlFileNameFor(const std::string& filePath);

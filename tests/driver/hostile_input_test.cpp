@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -370,6 +372,32 @@ std::vector<Case> cases() {
                  return qn(d, [&](nlohmann::json& s) { s["filepath"] = d.file("copies.obj"); });
                },
                false, "", 0});
+  // Faces listed twice are sought before the model's coordinates are
+  // checked: alike faces with a corner that is no number, and a long polygon
+  // written again from another corner, cost no more than the reading.
+  c.push_back({"OBJ of 40000 copies of a face with a NaN corner",
+               [](const TempDir& d) {
+                 d.write("nan.obj", "v nan 0 0\nv 10 0 0\nv 0 10 10\n" + repeatLines("f 1 2 3\n", 40000));
+                 return qn(d, [&](nlohmann::json& s) { s["filepath"] = d.file("nan.obj"); });
+               },
+               true, "a coordinate is not a finite number", 1, 500, 5});
+  c.push_back({"OBJ polygon of 100000 corners written twice",
+               [](const TempDir& d) {
+                 const int n = 100000;
+                 std::string o, f = "f", g = "f";
+                 for (int i = 0; i < n; ++i) {
+                   const double a = 2 * std::numbers::pi * i / n;
+                   o += "v " + qn::fmtV(10 * std::cos(a)) + " " + qn::fmtV(10 * std::sin(a)) + " 0\n";
+                   f += " " + qn::fmtV(int64_t{i + 1});
+                   g += " " + qn::fmtV(int64_t{(n + 7 - i) % n + 1});  // reversed, from another corner
+                 }
+                 d.write("polygon.obj", o + f + "\n" + g + "\n");
+                 return qn(d, [&](nlohmann::json& s) {
+                   s["filepath"] = d.file("polygon.obj");
+                   s["base_size"] = 24;
+                 });
+               },
+               true, "pieces", 1, 500, 5});
   c.push_back({"needle box",
                [](const TempDir& d) {
                  d.write("needle.obj", "v 0 0 0\nv 0.001 0 0\nv 0.001 0 0.001\nv 0 0 0.001\n"

@@ -109,7 +109,7 @@ TEST(RunLimits, QnvsExtentsAreCheckedBeforeAnyRecord) {
 // made, they must fit beside the grids.
 TEST(RunLimits, SubdivisionPiecesAreCountedAgainstTheLimit) {
   InProcess r;
-  // Eighty faces a hair apart: a face listed twice would count once.
+  // Eighty faces a hair apart: none is a copy of another, so all count.
   std::string obj = "v 0 10 10\nv 10 10 0\n";
   for (int i = 0; i < 40; ++i) {
     const std::string dx = fmtV(i * 1e-6);

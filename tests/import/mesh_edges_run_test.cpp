@@ -3,7 +3,9 @@
 // every face listed twice. Each must build the model its plain form builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,14 +29,35 @@ Mesh scaled(Mesh m, double f) {
   return m;
 }
 
-// Every triangle written twice, the second time in the same or in the
-// reversed winding.
-Mesh doubled(Mesh m, bool reversed) {
-  const size_t n = m.f.size();
-  for (size_t i = 0; i < n; ++i) {
-    std::array<int, 3> t = m.f[i];
-    if (reversed) std::swap(t[0], t[2]);
-    m.f.push_back(t);
+// The mesh with copies of its triangles: every one again in the same
+// winding (the model written twice), reversed (double-sided), both (written
+// twice double-sided), or a few strays again in another corner order.
+enum class Copies { Twice, DoubleSided, TwiceDoubleSided, Strays };
+
+Mesh withCopies(Mesh m, Copies copies) {
+  const std::vector<std::array<int, 3>> once = m.f;
+  auto add = [&](bool reversed) {
+    for (std::array<int, 3> t : once) {
+      if (reversed) std::swap(t[0], t[2]);
+      m.f.push_back(t);
+    }
+  };
+  switch (copies) {
+    case Copies::Twice:
+      add(false);
+      break;
+    case Copies::DoubleSided:
+      add(true);
+      break;
+    case Copies::TwiceDoubleSided:
+      add(true);
+      add(false);
+      add(true);
+      break;
+    case Copies::Strays:
+      for (size_t i : {size_t{1}, once.size() / 2, once.size() - 3}) m.f.push_back({once[i][1], once[i][2], once[i][0]});
+      m.f.push_back({once[5][2], once[5][1], once[5][0]});
+      break;
   }
   return m;
 }
@@ -146,7 +169,8 @@ void writeQuadTorus(const std::string& path, bool reversedToo) {
     for (int i = 0; i < 48; ++i)
       for (int j = 0; j < 24; ++j) {
         std::array<int, 4> q{at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
-        if (pass == 1) std::swap(q[1], q[3]);
+        // Reversed from the next corner: split along the other diagonal.
+        if (pass == 1) q = {q[1], q[0], q[3], q[2]};
         text += "f " + fmtV(int64_t(q[0])) + " " + fmtV(int64_t(q[1])) + " " + fmtV(int64_t(q[2])) + " " +
                 fmtV(int64_t(q[3])) + "\n";
       }
@@ -168,10 +192,12 @@ TEST(MeshEdgesRun, FacesListedTwiceBuildTheSingleFacedModel) {
       const Model want = runQn(j);
       checkCommon(want, shape.name);
       if (HasFailure()) return;
-      for (bool reversed : {false, true}) {
-        const std::string what =
-            std::string(shape.name) + (reversed ? " reversed" : " same winding") + (snot ? " with SNOT" : "");
-        writeObj(dir.file("m.obj"), doubled(shape.mesh, reversed));
+      for (const auto& [copies, name] : {std::pair{Copies::Twice, " written twice"},
+                                          {Copies::DoubleSided, " double-sided"},
+                                          {Copies::TwiceDoubleSided, " written twice double-sided"},
+                                          {Copies::Strays, " with stray repeats"}}) {
+        const std::string what = std::string(shape.name) + name + (snot ? " with SNOT" : "");
+        writeObj(dir.file("m.obj"), withCopies(shape.mesh, copies));
         const Model got = runQn(j);
         checkCommon(got, what);
         if (HasFailure()) return;
@@ -179,8 +205,8 @@ TEST(MeshEdgesRun, FacesListedTwiceBuildTheSingleFacedModel) {
         EXPECT_EQ(resultOf(got), resultOf(want)) << what;
       }
     }
-  // Quads written again the other way round split along the other diagonal;
-  // the whole quad is the repeat.
+  // Quads written again the other way round from another corner split
+  // along the other diagonal; the whole quad is the repeat.
   nlohmann::json j = sampleSettings(dir);
   j["filepath"] = dir.file("t.obj");
   writeQuadTorus(dir.file("t.obj"), false);
@@ -197,13 +223,134 @@ TEST(MeshEdgesRun, FacesListedTwiceBuildTheSingleFacedModel) {
   j["format"] = "stl";
   writeStlText(dir.file("s.stl"), cube(10));
   const Model single = runQn(j);
-  writeStlText(dir.file("s.stl"), doubled(cube(10), true));
+  writeStlText(dir.file("s.stl"), withCopies(cube(10), Copies::DoubleSided));
   const Model twice = runQn(j);
   checkCommon(single, "stl");
   checkCommon(twice, "stl doubled");
   if (!HasFailure()) {
     EXPECT_EQ(partLines(twice), partLines(single));
   }
+}
+
+// ---- repeats that the surface needs ----
+
+using Quad = std::array<Vec, 4>;
+
+// The sides of a box, each a quad facing out. Read as the OBJ reader's fan,
+// (a, b, c) and (c, d, a), boxes that touch split their common side alike.
+std::vector<Quad> boxSides(const Vec& lo, const Vec& hi) {
+  auto corner = [&](int i) { return Vec{(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]}; };
+  const int sides[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+  std::vector<Quad> q;
+  for (const auto& s : sides) q.push_back({corner(s[0]), corner(s[1]), corner(s[2]), corner(s[3])});
+  return q;
+}
+
+std::vector<Quad> cubeSides(double x, double y, double z, double side = 10) {
+  return boxSides({x, y, z}, {x + side, y + side, z + side});
+}
+
+// A body's sides as they face, or turned inward.
+struct Body {
+  std::vector<Quad> sides;
+  bool turned = false;
+};
+
+Body turned(std::vector<Quad> sides) { return {std::move(sides), true}; }
+
+// How the sides are written: as triangles, a turned side's the reversed
+// ones; as OBJ quads, a turned side read the other way round (the reader
+// splits it along the other diagonal); or as the triangles the reader makes
+// of those quads, which repeat no face.
+enum class Written { Triangles, Quads, QuadFans };
+
+// Writes the bodies into one OBJ object, or one object per body.
+void writeBodies(const std::string& path, const std::vector<Body>& bodies, Written how, bool objectPerBody) {
+  std::string text;
+  int next = 1;
+  auto face = [&](const std::vector<Vec>& corners) {
+    std::string f = "f";
+    for (const Vec& p : corners) {
+      text += "v " + fmtV(p[0]) + " " + fmtV(p[1]) + " " + fmtV(p[2]) + "\n";
+      f += " " + fmtV(int64_t{next++});
+    }
+    text += f + "\n";
+  };
+  for (size_t b = 0; b < bodies.size(); ++b) {
+    if (objectPerBody) text += "o body" + fmtV(int64_t(b)) + "\n";
+    for (Quad q : bodies[b].sides) {
+      if (bodies[b].turned && how != Written::Triangles) std::reverse(q.begin(), q.end());
+      if (how == Written::Quads) {
+        face({q[0], q[1], q[2], q[3]});
+      } else if (bodies[b].turned && how == Written::Triangles) {
+        face({q[2], q[1], q[0]});
+        face({q[0], q[3], q[2]});
+      } else {
+        face({q[0], q[1], q[2]});
+        face({q[2], q[3], q[0]});
+      }
+    }
+  }
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The filled cells of a model, in order.
+std::vector<std::array<double, 6>> filledCells(const Model& m) {
+  std::vector<std::array<double, 6>> cells;
+  for (const CellBox& c : m.cells)
+    if (!c.air) cells.push_back({c.lo[0], c.lo[1], c.lo[2], c.hi[0], c.hi[1], c.hi[2]});
+  std::sort(cells.begin(), cells.end());
+  return cells;
+}
+
+// Bodies that touch each bring their own copy of the side they share, and a
+// sheet written in both windings counts as none: those copies stay, and the
+// model builds the cells of faces that repeat nothing.
+TEST(MeshEdgesRun, RepeatsThatTheSurfaceNeedsStay) {
+  qntest::TempDir dir;
+  nlohmann::json j = sampleSettings(dir);
+  j["filepath"] = dir.file("m.obj");
+  j["base_size"] = 12;
+  auto build = [&](const std::vector<Body>& bodies, Written how, bool objectPerBody, const std::string& what) {
+    writeBodies(dir.file("m.obj"), bodies, how, objectPerBody);
+    const Model m = runQn(j);
+    checkCommon(m, what);
+    return filledCells(m);
+  };
+  // The import makes the file's x the axis that the inside test cuts across,
+  // so a side shared at one x lies in no cut: the sides that count here are
+  // those between b and c, and between a and above.
+  const std::vector<Quad> a = cubeSides(0, 0, 0), b = cubeSides(10, 0, 0), c = cubeSides(10, 10, 0);
+  const std::vector<Quad> above = cubeSides(0, 10, 0);
+  const std::vector<Quad> big = cubeSides(0, 0, 0, 30);
+  std::vector<Quad> open = a;
+  open.erase(open.begin() + 3);  // the top
+  const std::vector<Quad> sheet{Quad{Vec{3, 15, 3}, {27, 15, 3}, {27, 15, 27}, {3, 15, 27}}};
+  struct Case {
+    const char* name;
+    std::vector<Body> bodies;
+    // What it builds as: the reference bodies, written as they are or as the
+    // triangles of their quads, in one object or one per body.
+    std::vector<Body> as;
+    bool asQuadFans;
+    bool asObjectPerBody;
+  } cases[] = {
+      {"three cubes touching in an L", {{a}, {b}, {c}}, {{a}, {b}, {c}}, false, true},
+      {"two touching cubes written double-sided", {{a}, turned(a), {above}, turned(above)}, {{a}, {above}}, false, true},
+      // Both sides kept, as no rule dropped them: the inside test sees no
+      // crossing that counts, and the surface is plated.
+      {"a double-sided tray", {{open}, turned(open)}, {{open}, turned(open)}, true, false},
+      {"a sheet in both windings inside a cube", {{big}, {sheet}, turned(sheet)}, {{big}}, false, false},
+  };
+  for (const Written how : {Written::Triangles, Written::Quads})
+    for (const Case& k : cases) {
+      const std::string what = std::string(k.name) + (how == Written::Quads ? " as quads" : " as triangles");
+      const auto got = build(k.bodies, how, false, what);
+      const auto want = build(k.as, k.asQuadFans ? Written::QuadFans : how, k.asObjectPerBody, what + ", reference");
+      if (HasFatalFailure()) return;
+      EXPECT_EQ(got.size(), want.size()) << what;
+      EXPECT_TRUE(got == want) << what;
+    }
 }
 
 }  // namespace

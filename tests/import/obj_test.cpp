@@ -122,9 +122,10 @@ TEST(MeshObj, VertexLinesTakeTheirFirstThreeNumbers) {
 }
 
 TEST(MeshObj, ObjectsAndGroupsAsCounted) {
-  // Two faces of one object that are one face listed twice count once, so
-  // the faces of an object differ; two objects may hold the same face.
+  // A face of a closed body listed again in one object goes; faces of two
+  // objects are never compared.
   const std::string f3 = "f 1 2 3\n", g3 = "f 1 2 4\n";
+  const std::string tetrahedron = "f 1 3 2\nf 1 2 5\nf 2 3 5\nf 3 1 5\n";
   struct Case {
     std::string body;
     int64_t objs;
@@ -144,8 +145,9 @@ TEST(MeshObj, ObjectsAndGroupsAsCounted) {
       {"o A\ng x\n" + f3 + "g y\n" + f3 + "g z\n" + f3, 3, {1, 1, 1}},
       // Faces before the first object line are the first object's.
       {f3 + "o A\n" + g3, 1, {2}},
-      // Listed twice within one object.
-      {"o A\n" + f3 + f3 + "o B\n" + f3 + "f 3 1 2\n" + g3, 2, {1, 2}},
+      // Listed twice within one object: a face of a closed body, and a lone
+      // face (a sheet in both windings, which stays).
+      {"o A\n" + tetrahedron + "f 2 1 3\no B\n" + tetrahedron + "o C\n" + g3 + "f 4 2 1\n", 3, {4, 4, 2}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.body);
