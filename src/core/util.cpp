@@ -113,6 +113,15 @@ double preScaleFactor(const std::array<double, 3>& extents) {
   return 30;
 }
 
+void tiltPoint(double& x, double& y, double& z) {
+  static const double c = std::cos(kTheta), s = std::sin(kTheta);
+  const double y1 = y * c - z * s, z1 = y * s + z * c;
+  const double x2 = x * c + z1 * s, z2 = -x * s + z1 * c;
+  x = x2 * c - y1 * s;
+  y = x2 * s + y1 * c;
+  z = z2;
+}
+
 std::vector<Cell> rotate90(const std::vector<Cell>& cells) {
   std::vector<Cell> out;
   out.reserve(cells.size());

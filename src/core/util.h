@@ -63,6 +63,13 @@ int64_t platesOf(int64_t studs);
 // 200; a thicker one keeps its size.
 double preScaleFactor(const std::array<double, 3>& extents);
 
+// The tilt every mesh gets outside landscape mode, in radians.
+inline constexpr double kTheta = 1e-7;
+// Turns a point by the tilt about X, then Y, then Z, each turn from the
+// coordinates before it. It keeps the faces of an axis-aligned model off the
+// grid planes, and both programs measure a mesh after it.
+void tiltPoint(double& x, double& y, double& z);
+
 using Cell = std::vector<int64_t>;
 using PointF = std::vector<double>;
 
