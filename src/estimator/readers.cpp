@@ -1,7 +1,8 @@
 // The estimator's own model readers. They need only the vertices, so normals,
-// texture coordinates and materials are never read; faces only to refuse
-// those the generator refuses. Detection, whitespace and face rules are the
-// generator's, so both programs see the same model.
+// texture coordinates and materials are never read; faces only to know which
+// vertices they use and to refuse those the generator refuses. Detection,
+// whitespace and face rules are the generator's, so both programs see the
+// same model.
 #include <algorithm>
 #include <bit>
 #include <cerrno>

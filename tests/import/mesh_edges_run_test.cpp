@@ -220,6 +220,7 @@ TEST(MeshEdgesRun, QneRefusesTheCoordinatesQnRefuses) {
   // to 200 units: both build it.
   for (double side : {1e-15, 1e-14, 1e-13}) {
     const std::string what = "cube of side " + fmtV(side);
+    SCOPED_TRACE(what);
     writeObj(dir.file("cube.obj"), cube(side));
     checkCommon(runQn(settingsFor(dir, "cube.obj")), what);
     qneLine(dir.file("cube.obj"), "obj");
