@@ -286,16 +286,20 @@ std::optional<double> decimalField(std::string_view field) {
   return v;
 }
 
-std::vector<std::string> oSplit(std::string_view line) {
-  // Most lines have single blanks between fields and nothing to clean: the
-  // steps below would leave them as they are.
+bool oSplitPlain(std::string_view line) {
   bool plain = !line.empty() && line.front() != ' ' && line.back() != ' ';
   for (size_t i = 0; plain && i < line.size(); ++i) {
     const char ch = line[i];
     if (ch == '\t' || ch == '\\' || ch == '\n' || (ch == ' ' && line[i + 1] == ' ')) plain = false;
   }
+  return plain;
+}
+
+std::vector<std::string> oSplit(std::string_view line) {
+  // Most lines have single blanks between fields and nothing to clean: the
+  // steps below would leave them as they are.
   std::string t;
-  if (!plain) {
+  if (!oSplitPlain(line)) {
     t = replaceAll(line, "\t", " ");
     t = replaceAll(t, "\\n", "");
     t = replaceAll(t, "\n", "");

@@ -151,6 +151,8 @@ inline double parseDecimal(std::string_view field) { return decimalField(field).
 // left-to-right passes (so up to ten blanks become one) before the split at
 // single blanks.
 std::vector<std::string> oSplit(std::string_view line);
+// Whether oSplit leaves the line as it is and splits it at its single blanks.
+bool oSplitPlain(std::string_view line);
 // A decimal integer filling the whole field, with an optional sign; false
 // for anything else, also beyond the 64-bit range.
 bool integerField(std::string_view field, int64_t& value);

@@ -1,6 +1,6 @@
 // Wavefront OBJ reader: vertices, texture coordinates, objects, faces.
+#include <algorithm>
 #include <cctype>
-#include <limits>
 #include <map>
 
 #include "import/import.h"
@@ -35,10 +35,36 @@ struct FirstPass {
   int64_t groupBlocks = 0;
 };
 
+// Marks the vertices that the corners of a face line name, `named` holding
+// one entry per vertex line before it; a number beyond those goes to `ahead`.
+// A face at fault stops the structure pass, which names it, so whatever it
+// marks here never counts.
+void markCorners(const std::string& line, std::vector<bool>& named, std::vector<int64_t>& ahead) {
+  const auto before = static_cast<int64_t>(named.size());
+  auto mark = [&](std::string_view corner) {
+    const int64_t i = objCornerVertex(corner, before);
+    if (i < 1) return;
+    if (i <= before)
+      named[static_cast<size_t>(i - 1)] = true;
+    else
+      ahead.push_back(i);
+  };
+  if (!oSplitPlain(line)) {
+    const std::vector<std::string> f = oSplit(line);
+    for (size_t k = 1; k < f.size(); ++k) mark(f[k]);
+    return;
+  }
+  // The fields as oSplit gives them, without making them.
+  for (size_t at = line.find(' ') + 1; at <= line.size();) {
+    const size_t end = std::min(line.find(' ', at), line.size());
+    mark(std::string_view(line).substr(at, end - at));
+    at = end + 1;
+  }
+}
+
 FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool readTextures) {
   FirstPass p;
   bool groupArmed = true;
-  std::vector<int64_t> corners;
   std::vector<int64_t> ahead;  // corners naming a vertex further down the file
   meshio::forEachLine(ctx, path, [&](const std::string& line, int64_t n) {
     if (startsWith(line, "v ")) {
@@ -50,16 +76,7 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
           {parseDecimal(f[1]), parseDecimal(f[2]), parseDecimal(f[3])});
       p.named.push_back(false);
     } else if (startsWith(line, "f ")) {
-      // A face at fault stops the structure pass, which names it; here it
-      // names nothing.
-      const auto before = static_cast<int64_t>(p.vertices.size());
-      if (objFaceVertices(oSplit(line), before, std::numeric_limits<int64_t>::max(), corners).empty())
-        for (const int64_t c : corners) {
-          if (c <= before)
-            p.named[static_cast<size_t>(c - 1)] = true;
-          else
-            ahead.push_back(c);
-        }
+      markCorners(line, p.named, ahead);
     } else if (startsWith(line, "vt ")) {
       p.textureLines = true;
       if (readTextures) {
