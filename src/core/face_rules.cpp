@@ -8,17 +8,22 @@
 
 namespace qn {
 
+int64_t objCornerVertex(std::string_view corner, int64_t before) {
+  // The vertex number comes before any "/texture/normal".
+  int64_t i = 0;
+  if (!integerField(corner.substr(0, corner.find('/')), i)) return 0;
+  if (i < 0) return i < -before ? 0 : before + 1 + i;
+  return i;
+}
+
 std::string objFaceVertices(const std::vector<std::string>& fields, int64_t before, int64_t total,
                             std::vector<int64_t>& vertices) {
   vertices.clear();
   if (fields.size() < 4) return "a face needs three corners";
   for (size_t k = 1; k < fields.size(); ++k) {
-    // The vertex number comes before any "/texture/normal".
-    const std::string_view piece = std::string_view(fields[k]).substr(0, fields[k].find('/'));
-    int64_t i = 0;
-    const bool number = integerField(piece, i) && i != 0;
-    if (number && i < 0) i = i < -before ? 0 : before + 1 + i;
-    if (!number || i < 1 || i > total) return vf("face corner \"%v\" names no vertex", piece);
+    const int64_t i = objCornerVertex(fields[k], before);
+    if (i < 1 || i > total)
+      return vf("face corner \"%v\" names no vertex", std::string_view(fields[k]).substr(0, fields[k].find('/')));
     vertices.push_back(i);
   }
   return "";

@@ -18,6 +18,11 @@ namespace qn {
 std::string objFaceVertices(const std::vector<std::string>& fields, int64_t before, int64_t total,
                             std::vector<int64_t>& vertices);
 
+// The vertex number, from 1, that one corner field ("7", "-2/5/1") of an OBJ
+// face line names, with `before` vertex lines ahead of the line; 0 when its
+// number is no number, 0, or counts back past the first vertex.
+int64_t objCornerVertex(std::string_view corner, int64_t before);
+
 // The facets of an ASCII STL file, so that both programs refuse a facet with
 // a vertex line missing or added (every later triangle would shift). A facet
 // runs from its "facet" line to its "endloop" or "endfacet"; vertex lines

@@ -118,6 +118,15 @@ double preScaleFactor(const std::array<double, 3>& extents) {
   return 30;
 }
 
+void tiltPoint(double& x, double& y, double& z) {
+  static const double c = std::cos(kTheta), s = std::sin(kTheta);
+  const double y1 = y * c - z * s, z1 = y * s + z * c;
+  const double x2 = x * c + z1 * s, z2 = -x * s + z1 * c;
+  x = x2 * c - y1 * s;
+  y = x2 * s + y1 * c;
+  z = z2;
+}
+
 std::vector<Cell> rotate90(const std::vector<Cell>& cells) {
   std::vector<Cell> out;
   out.reserve(cells.size());
@@ -282,16 +291,20 @@ std::optional<double> decimalField(std::string_view field) {
   return v;
 }
 
-std::vector<std::string> oSplit(std::string_view line) {
-  // Most lines have single blanks between fields and nothing to clean: the
-  // steps below would leave them as they are.
+bool oSplitPlain(std::string_view line) {
   bool plain = !line.empty() && line.front() != ' ' && line.back() != ' ';
   for (size_t i = 0; plain && i < line.size(); ++i) {
     const char ch = line[i];
     if (ch == '\t' || ch == '\\' || ch == '\n' || (ch == ' ' && line[i + 1] == ' ')) plain = false;
   }
+  return plain;
+}
+
+std::vector<std::string> oSplit(std::string_view line) {
+  // Most lines have single blanks between fields and nothing to clean: the
+  // steps below would leave them as they are.
   std::string t;
-  if (!plain) {
+  if (!oSplitPlain(line)) {
     t = replaceAll(line, "\t", " ");
     t = replaceAll(t, "\\n", "");
     t = replaceAll(t, "\n", "");

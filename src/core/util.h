@@ -67,6 +67,13 @@ int64_t platesOf(int64_t studs);
 // 200; a thicker one keeps its size.
 double preScaleFactor(const std::array<double, 3>& extents);
 
+// The tilt every mesh gets outside landscape mode, in radians.
+inline constexpr double kTheta = 1e-7;
+// Turns a point by the tilt about X, then Y, then Z, each turn from the
+// coordinates before it. It keeps the faces of an axis-aligned model off the
+// grid planes, and both programs measure a mesh after it.
+void tiltPoint(double& x, double& y, double& z);
+
 using Cell = std::vector<int64_t>;
 using PointF = std::vector<double>;
 
@@ -149,6 +156,8 @@ inline double parseDecimal(std::string_view field) { return decimalField(field).
 // left-to-right passes (so up to ten blanks become one) before the split at
 // single blanks.
 std::vector<std::string> oSplit(std::string_view line);
+// Whether oSplit leaves the line as it is and splits it at its single blanks.
+bool oSplitPlain(std::string_view line);
 // A decimal integer filling the whole field, with an optional sign; false
 // for anything else, also beyond the 64-bit range.
 bool integerField(std::string_view field, int64_t& value);

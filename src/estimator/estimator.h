@@ -1,11 +1,11 @@
-// QNE, the time estimator: reads its own settings text and the model's
-// vertices and prints the generation time that a fitted formula of the
-// model's extents, its vertex count and a few settings gives; it is no
+// QNE, the time estimator: reads its own settings text and the vertices of
+// the model's faces and prints the generation time that a fitted formula of
+// the model's extents, its vertex count and a few settings gives; it is no
 // measure of this generator's own run time. It shares no stage with the
 // generator, only what keeps the two programs reading and printing alike:
 // core/util.h (the "%v" number form, fields and numbers, the time prefix, the
-// pre-scale), core/files.h (opening the model) and core/face_rules.h (which
-// OBJ faces and STL facets are refused).
+// pre-scale and the tilt), core/files.h (opening the model) and
+// core/face_rules.h (which OBJ faces and STL facets are refused).
 #pragma once
 
 #include <array>
@@ -43,12 +43,13 @@ using Vertex = std::array<double, 3>;
 
 struct ModelRead {
   std::array<double, 3> maxDim{};  // extents [Ex, Ey, Ez]: span + 1 per axis
-  std::vector<Vertex> vertices;    // normalised, in file order
+  std::vector<Vertex> vertices;    // those the faces use, normalised, in file order
 };
 
-// Readers: the vertices of an STL (ASCII or binary) or OBJ file, normalised.
-// Throw EstimateError for a file that cannot be read, is malformed or holds no
-// vertex.
+// Readers: the vertices of an STL (ASCII or binary) or OBJ file that its faces
+// use, normalised. Throw EstimateError for a file that cannot be read, is
+// malformed, holds no vertex or no face, or that the generator refuses for its
+// coordinates.
 ModelRead stlParseT(const std::string& path);
 ModelRead objParseT(const std::string& path);
 

@@ -1,7 +1,8 @@
 // The estimator's own model readers. They need only the vertices, so normals,
-// texture coordinates and materials are never read; faces only to refuse
-// those the generator refuses. Detection, whitespace and face rules are the
-// generator's, so both programs see the same model.
+// texture coordinates and materials are never read; faces only to know which
+// vertices they use and to refuse those the generator refuses. Detection,
+// whitespace and face rules are the generator's, so both programs see the
+// same model.
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -42,8 +43,8 @@ FilePtr openModel(const std::string& path) {
 }
 
 // Feeds every line of the file (without its line feed, any length) to `onLine`
-// in one pass; a read error, such as a folder in place of a file, is reported
-// instead of being taken for the end of the file.
+// in one pass; a read error is reported instead of being taken for the end of
+// the file. (A folder in place of the file is refused when it is opened.)
 template <class F>
 void forEachLine(const std::string& path, F&& onLine) {
   FilePtr f = openModel(path);
@@ -88,20 +89,80 @@ std::string_view dropCarriageReturn(std::string_view line) {
 // Coordinates the generator cannot turn into grid extents.
 constexpr double kLargestCoordinate = 1e15;
 
-ModelRead finish(const std::string& path, std::vector<Vertex>&& vertices, bool hasFace) {
-  if (vertices.empty()) throw EstimateError("model file " + path + " holds no vertex");
+// The smallest coordinate k of the vertices, so that each axis is measured
+// from its own, however far from the origin the model lies; 1e12 when there
+// is none to compare (the readers refuse a model without vertices before
+// they measure it, so only a direct call of vertexTransformT meets that).
+double smallest(const std::vector<Vertex>& vs, size_t k) {
+  double mn = std::numeric_limits<double>::infinity();
+  for (const Vertex& v : vs)
+    if (v[k] < mn) mn = v[k];
+  return mn == std::numeric_limits<double>::infinity() ? 1e12 : mn;
+}
+
+// The steps by which the generator sizes a mesh, on vertices [x, y, z].
+void shiftToOrigin(std::vector<Vertex>& vs) {
+  for (size_t k = 0; k < 3; ++k) {
+    const double mn = smallest(vs, k);
+    for (Vertex& v : vs) v[k] -= mn;
+  }
+}
+
+void tilt(std::vector<Vertex>& vs) {
+  for (Vertex& v : vs) qn::tiltPoint(v[0], v[1], v[2]);
+}
+
+// The largest coordinate per axis, the search starting at -1e12.
+std::array<double, 3> largest(const std::vector<Vertex>& vs) {
+  std::array<double, 3> m{-1e12, -1e12, -1e12};
+  for (const Vertex& v : vs)
+    for (size_t k = 0; k < 3; ++k)
+      if (v[k] > m[k]) m[k] = v[k];
+  return m;
+}
+
+// The largest coordinates of the model as the generator sizes it when no
+// setting turns it: the pre-scale from the spans of the shifted and tilted
+// vertices, taken for an OBJ model as the file gives them and for an STL
+// model with x and z exchanged; then the vertices with x and z exchanged are
+// pre-scaled, shifted to the origin and tilted.
+std::array<double, 3> generatorMaxima(const std::vector<Vertex>& file, bool stl) {
+  std::vector<Vertex> vs = file;
+  auto exchangeXZ = [&] {
+    for (Vertex& v : vs) std::swap(v[0], v[2]);
+  };
+  if (stl) exchangeXZ();
+  shiftToOrigin(vs);
+  tilt(vs);
+  const std::array<double, 3> hi = largest(vs);
+  const double factor =
+      qn::preScaleFactor({hi[0] - smallest(vs, 0), hi[1] - smallest(vs, 1), hi[2] - smallest(vs, 2)});
+  if (!stl) {
+    vs = file;
+    exchangeXZ();
+  }
+  for (Vertex& v : vs)
+    for (double& c : v) c *= factor;
+  shiftToOrigin(vs);
+  tilt(vs);
+  return largest(vs);
+}
+
+[[noreturn]] void noVertex(const std::string& path) { throw EstimateError("model file " + path + " holds no vertex"); }
+
+// `vertices` are those the faces use: as in the generator, a vertex that no
+// face uses plays no part in the model's size, its refusals or the estimate.
+ModelRead finish(const std::string& path, std::vector<Vertex>&& vertices, bool stl) {
   // The generator refuses such models, so there is nothing to estimate.
   for (const Vertex& v : vertices)
     for (double c : v)
       if (!std::isfinite(c)) throw EstimateError("model file " + path + ": a coordinate is not a finite number");
-  if (!hasFace) throw EstimateError("model file " + path + " holds no face");
+  if (vertices.empty()) throw EstimateError("model file " + path + " holds no face");
+  for (double m : generatorMaxima(vertices, stl))
+    if (!(m < kLargestCoordinate)) throw EstimateError("model file " + path + ": coordinates too large");
   ModelRead r;
   r.vertices = std::move(vertices);
   r.maxDim = vertexTransformT(r.vertices);
-  // The generator pre-scales the model before it sizes it.
-  const double factor = qn::preScaleFactor({r.maxDim[0] - 1, r.maxDim[1] - 1, r.maxDim[2] - 1});
-  for (double e : r.maxDim)
-    if (!(e * factor < kLargestCoordinate)) throw EstimateError("model file " + path + ": coordinates too large");
   return r;
 }
 
@@ -162,15 +223,7 @@ void readAsciiStl(const std::string& path, const std::string& data, std::vector<
 }  // namespace
 
 std::array<double, 3> vertexTransformT(std::vector<Vertex>& vertices) {
-  // Each axis is measured from its own smallest coordinate, however far from
-  // the origin the model lies; with none to compare, from 1e12.
-  for (int k = 0; k < 3; ++k) {
-    double mn = std::numeric_limits<double>::infinity();
-    for (const Vertex& v : vertices)
-      if (v[k] < mn) mn = v[k];
-    if (mn == std::numeric_limits<double>::infinity()) mn = 1e12;
-    for (Vertex& v : vertices) v[k] -= mn;
-  }
+  shiftToOrigin(vertices);
   for (Vertex& v : vertices)
     for (double& c : v) c += 1;
   std::array<double, 3> maxim{-2147483648.0, -2147483648.0, -2147483648.0};
@@ -191,28 +244,31 @@ ModelRead stlParseT(const std::string& path) {
   std::vector<Vertex> vertices;
   if (ascii) {
     readAsciiStl(path, data, vertices);
-    const bool hasFace = vertices.size() >= 3;
-    return finish(path, std::move(vertices), hasFace);
-  }
-  if (size < 84) throw EstimateError("model file " + path + " is too short for a binary STL file");
-  if (size < 84 + 50 * count)
-    throw EstimateError(qn::vf("model file %v is too short for its %v triangles", path, count));
-  vertices.reserve(3 * count);
-  for (uint64_t i = 0; i < count; ++i) {
-    const size_t at = 84 + 50 * i + 12;
-    for (size_t c = 0; c < 3; ++c) {
-      Vertex v;
-      for (size_t k = 0; k < 3; ++k) v[k] = std::bit_cast<float>(le32(data, at + 12 * c + 4 * k));
-      vertices.push_back(v);
+  } else {
+    if (size < 84) throw EstimateError("model file " + path + " is too short for a binary STL file");
+    if (size < 84 + 50 * count)
+      throw EstimateError(qn::vf("model file %v is too short for its %v triangles", path, count));
+    vertices.reserve(3 * count);
+    for (uint64_t i = 0; i < count; ++i) {
+      const size_t at = 84 + 50 * i + 12;
+      for (size_t c = 0; c < 3; ++c) {
+        Vertex v;
+        for (size_t k = 0; k < 3; ++k) v[k] = std::bit_cast<float>(le32(data, at + 12 * c + 4 * k));
+        vertices.push_back(v);
+      }
     }
   }
-  return finish(path, std::move(vertices), count > 0);
+  if (vertices.empty()) noVertex(path);
+  // Every three vertices in a row make a face, vertex lines outside a facet
+  // too; a last one or two make none.
+  vertices.resize(vertices.size() - vertices.size() % 3);
+  return finish(path, std::move(vertices), true);
 }
 
 ModelRead objParseT(const std::string& path) {
   std::vector<Vertex> vertices;
+  std::vector<bool> used;  // per vertex: whether a face names it
   size_t lineNo = 0;
-  bool hasFace = false;
   // A face naming no vertex makes the generator refuse the model. A corner
   // may name a vertex further down, so a face that fails against the
   // vertices read so far is judged again once all are counted; after one
@@ -225,15 +281,20 @@ ModelRead objParseT(const std::string& path) {
   std::vector<Pending> pending;
   bool settled = false;
   std::vector<int64_t> corners;
+  auto markCorners = [&] {
+    for (const int64_t c : corners) used[static_cast<size_t>(c - 1)] = true;
+  };
   forEachLine(path, [&](std::string_view raw) {
     ++lineNo;
     const std::string_view line = dropCarriageReturn(raw);
     if (line.starts_with("f ")) {
-      hasFace = true;
       if (settled) return;
       const auto before = static_cast<int64_t>(vertices.size());
       std::vector<std::string> fields = qn::oSplit(line);
-      if (qn::objFaceVertices(fields, before, before, corners).empty()) return;
+      if (qn::objFaceVertices(fields, before, before, corners).empty()) {
+        markCorners();
+        return;
+      }
       settled = !qn::objFaceVertices(fields, before, std::numeric_limits<int64_t>::max(), corners).empty();
       pending.push_back({lineNo, before, std::move(fields)});
       return;
@@ -244,14 +305,20 @@ ModelRead objParseT(const std::string& path) {
     const auto fields = qn::oSplit(line);
     if (fields.size() < 4) shortVertexLine(path, lineNo);
     vertices.push_back({qn::parseDecimal(fields[1]), qn::parseDecimal(fields[2]), qn::parseDecimal(fields[3])});
+    used.push_back(false);
   });
+  if (vertices.empty()) noVertex(path);
   const auto total = static_cast<int64_t>(vertices.size());
-  ModelRead r = finish(path, std::move(vertices), hasFace);
   for (const Pending& p : pending) {
     const std::string fault = qn::objFaceVertices(p.fields, p.before, total, corners);
     if (!fault.empty()) throw EstimateError(qn::vf("model file %v, line %v: %v", path, p.lineNo, fault));
+    markCorners();
   }
-  return r;
+  size_t kept = 0;
+  for (size_t i = 0; i < vertices.size(); ++i)
+    if (used[i]) vertices[kept++] = vertices[i];
+  vertices.resize(kept);
+  return finish(path, std::move(vertices), false);
 }
 
 }  // namespace qne

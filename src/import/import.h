@@ -44,9 +44,6 @@ void releaseMeshTables(RunContext& ctx);
 
 // ---- mesh readers and normalisation ----
 
-// The tilt every model gets outside landscape mode, in radians.
-inline constexpr double kTheta = 1e-7;
-
 // Exchanges x and z, then turns about X by rx, Y by ry, Z by rz (an angle of
 // exactly 0 leaves the coordinates untouched).
 void rotateProcess(std::vector<Vertex>& vertices, double rx, double ry, double rz);

@@ -54,9 +54,7 @@ void turnZ(std::vector<Vertex>& vs, double a) {
 // The tilt keeps faces of an axis-aligned model off the exact grid planes.
 void tilt(std::vector<Vertex>& vs, bool landscape) {
   if (landscape) return;
-  turnX(vs, kTheta);
-  turnY(vs, kTheta);
-  turnZ(vs, kTheta);
+  for (Vertex& v : vs) tiltPoint(v.x, v.y, v.z);
 }
 
 std::array<double, 3> maxima(const std::vector<Vertex>& vs) {

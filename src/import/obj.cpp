@@ -1,4 +1,5 @@
 // Wavefront OBJ reader: vertices, texture coordinates, objects, faces.
+#include <algorithm>
 #include <cctype>
 #include <map>
 
@@ -27,15 +28,44 @@ bool endsObject(std::string_view line) {
 
 struct FirstPass {
   std::vector<Vertex> vertices;
+  std::vector<bool> named;  // per vertex: whether a face line names it
   std::vector<TextureCoordinate> textures;
   bool textureLines = false;
   int64_t objectLines = 0;
   int64_t groupBlocks = 0;
 };
 
+// Marks the vertices that the corners of a face line name, `named` holding
+// one entry per vertex line before it; a number beyond those goes to `ahead`.
+// A face at fault stops the structure pass, which names it, so whatever it
+// marks here never counts.
+void markCorners(const std::string& line, std::vector<bool>& named, std::vector<int64_t>& ahead) {
+  const auto before = static_cast<int64_t>(named.size());
+  auto mark = [&](std::string_view corner) {
+    const int64_t i = objCornerVertex(corner, before);
+    if (i < 1) return;
+    if (i <= before)
+      named[static_cast<size_t>(i - 1)] = true;
+    else
+      ahead.push_back(i);
+  };
+  if (!oSplitPlain(line)) {
+    const std::vector<std::string> f = oSplit(line);
+    for (size_t k = 1; k < f.size(); ++k) mark(f[k]);
+    return;
+  }
+  // The fields as oSplit gives them, without making them.
+  for (size_t at = line.find(' ') + 1; at <= line.size();) {
+    const size_t end = std::min(line.find(' ', at), line.size());
+    mark(std::string_view(line).substr(at, end - at));
+    at = end + 1;
+  }
+}
+
 FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool readTextures) {
   FirstPass p;
   bool groupArmed = true;
+  std::vector<int64_t> ahead;  // corners naming a vertex further down the file
   meshio::forEachLine(ctx, path, [&](const std::string& line, int64_t n) {
     if (startsWith(line, "v ")) {
       // The first three numbers: "v x y z w" and "v x y z r g b" keep their
@@ -44,6 +74,9 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
       if (f.size() < 4) meshio::fileFatal(ctx, path, vf("line %v: a vertex line needs three coordinates", n));
       p.vertices.push_back(
           {parseDecimal(f[1]), parseDecimal(f[2]), parseDecimal(f[3])});
+      p.named.push_back(false);
+    } else if (startsWith(line, "f ")) {
+      markCorners(line, p.named, ahead);
     } else if (startsWith(line, "vt ")) {
       p.textureLines = true;
       if (readTextures) {
@@ -66,7 +99,22 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
       groupArmed = true;
     }
   });
+  for (const int64_t c : ahead)
+    if (c <= static_cast<int64_t>(p.vertices.size())) p.named[static_cast<size_t>(c - 1)] = true;
   return p;
+}
+
+// A vertex that no face names plays no part in the model: it takes the place
+// of one that a face names, so that the pre-scale, the shift and the maxima,
+// and through them the refusals of the sizing, see only the faces' vertices.
+// Without a face there is nothing to stand in for it, and the model is
+// refused for that.
+void standInForUnnamed(std::vector<Vertex>& vertices, const std::vector<bool>& named) {
+  size_t first = 0;
+  while (first < named.size() && !named[first]) ++first;
+  if (first == named.size()) return;
+  for (size_t i = 0; i < named.size(); ++i)
+    if (!named[i]) vertices[i] = vertices[first];
 }
 
 struct Corner {
@@ -218,6 +266,8 @@ MeshRead objParse(RunContext& ctx) {
 
   // Vertices, texture coordinates and the object and group counts in one pass.
   FirstPass p = readVerticesAndCounts(ctx, path, s.doColor || s.landscape);
+  standInForUnnamed(p.vertices, p.named);
+  std::vector<bool>().swap(p.named);
   {
     // The pre-scale measures the coordinates as the file gives them.
     std::vector<Vertex> raw = p.vertices;

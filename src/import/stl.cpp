@@ -111,6 +111,9 @@ MeshRead stlParse(RunContext& ctx) {
     readAscii(ctx, path, data, vs);
   else
     readBinary(ctx, path, data, vs);
+  // A last group of one or two vertices forms no face, so it plays no part
+  // in the model's size either.
+  vs.resize(vs.size() - vs.size() % 3);
 
   rotateProcess(vs, s.rx, s.ry, s.rz);
   const double factor = getScaleFactor(vs, s.landscape);

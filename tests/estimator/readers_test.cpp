@@ -201,8 +201,8 @@ TEST(QneStl, BadFiles) {
   dir.write("solidnoblank.stl", "solid\n" + std::string(200, 'x'));
   // A binary file with a "solid " header and trailing bytes falls to the text reader.
   dir.write("solidtail.stl", binaryStl(kTwoTris, "solid x") + "extra");
-  dir.write("huge.stl", "solid t\nvertex 0 0 0\nvertex 1e999 0 0\nendsolid t\n");
-  dir.write("nan.stl", "solid t\nvertex 0 0 0\n\tvertex\t0  nan  0\nendsolid t\n");
+  dir.write("huge.stl", "solid t\nvertex 0 0 0\nvertex 1e999 0 0\nvertex 0 0 0\nendsolid t\n");
+  dir.write("nan.stl", "solid t\nvertex 0 0 0\n\tvertex\t0  nan  0\nvertex 0 0 0\nendsolid t\n");
   struct Case {
     const char* name;
     const char* message;
@@ -275,7 +275,7 @@ TEST(QneObj, CountsOnlyVertexLines) {
                 longComment +
                 "\r\n"
                 "v 0 2 7\r\n"
-                "f 1 2 3\r\n"
+                "f 1 2 3 4\r\n"
                 "v 1 1 1");  // last line without a line feed
   const ModelRead r = objParseT(dir.file("m.obj"));
   EXPECT_EQ(r.vertices.size(), 4u);
@@ -287,7 +287,7 @@ TEST(QneObj, BadFiles) {
   dir.write("empty.obj", "");
   dir.write("faces.obj", "f 1 2 3\nvt 0 0\n");
   dir.write("short.obj", "v 1 2 3\nv 1 2\n");
-  dir.write("nan.obj", "v 1 2 3\nv 1 nan 2\n");
+  dir.write("nan.obj", "v 1 2 3\nv 1 nan 2\nf 1 2 1\n");
   struct Case {
     const char* name;
     const char* message;
@@ -306,6 +306,55 @@ TEST(QneObj, BadFiles) {
   // A folder in place of the file is a read error, not an empty model.
   const std::string msg = errorOf(objParseT, dir.path());
   EXPECT_NE(msg.find("cannot read model file"), std::string::npos) << msg;
+}
+
+// A vertex that no face uses plays no part: not measured, not refused, not
+// counted. The models below are the box of the generator's face table.
+TEST(QneObj, VerticesNoFaceNamesPlayNoPart) {
+  TempDir dir;
+  dir.write("box.obj", std::string(objfaces::kSixVertices) + "f 1 2 3\nf 4 5 6\n");
+  const ModelRead box = objParseT(dir.file("box.obj"));
+  // Named through absolute, relative and forward numbers; the unused ones
+  // far out on every side, not a number, or named by a line element and a
+  // point only.
+  dir.write("m.obj",
+            "v 0 0 0\n"
+            "v 5000 0 0\n"
+            "v 100 0 0\n"
+            "v 100 100 0\n"
+            "f 1 3 -1\n"
+            "v -7000 -3 9e40\n"
+            "l 5 2\n"
+            "p 5\n"
+            "v 0 100 0\n"
+            "v 0 0 100\n"
+            "f -2 -1 10\n"
+            "v nan 1e300 -1e300\n"
+            "v 1e300 0 0\n"
+            "v 100 100 100\n");
+  const ModelRead r = objParseT(dir.file("m.obj"));
+  EXPECT_EQ(r.vertices, box.vertices);
+  EXPECT_EQ(r.maxDim, box.maxDim);
+  // Without a face no vertex is used.
+  dir.write("m.obj", "v 0 0 0\nv 1e300 0 0\nv nan 0 0\nl 1 2 3\n");
+  EXPECT_EQ(errorOf(objParseT, dir.file("m.obj")), "model file " + dir.file("m.obj") + " holds no face");
+}
+
+// A last one or two vertices of an STL file make no face and play no part.
+TEST(QneStl, VerticesAfterTheLastFacePlayNoPart) {
+  TempDir dir;
+  dir.write("m.stl", asciiStl(kTwoTris));
+  const ModelRead want = stlParseT(dir.file("m.stl"));
+  for (const std::string tail : {"vertex 1e300 0 0\n", "vertex -500 0 0\nvertex nan 1 1\n"}) {
+    std::string text = asciiStl(kTwoTris);
+    text.insert(text.rfind("endsolid"), tail);
+    dir.write("m.stl", text);
+    const ModelRead r = stlParseT(dir.file("m.stl"));
+    EXPECT_EQ(r.vertices, want.vertices) << tail;
+    EXPECT_EQ(r.maxDim, want.maxDim) << tail;
+  }
+  dir.write("m.stl", "solid t\nvertex 0 0 0\nvertex 1e300 0 0\nendsolid t\n");
+  EXPECT_EQ(errorOf(stlParseT, dir.file("m.stl")), "model file " + dir.file("m.stl") + " holds no face");
 }
 
 // No estimate for a model the generator refuses for its faces.

@@ -1,11 +1,13 @@
 // End-to-end runs of qn (and qne) on meshes at the edges of what an exporter
-// writes: far from the origin, a few hundredths of a unit across, and with
-// every face listed twice. Each must build the model its plain form builds.
+// writes: far from the origin, a few hundredths of a unit across, with
+// vertices no face uses, and with every face listed twice. Each must build
+// the model its plain form builds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,124 @@ TEST(MeshEdgesRun, AModelAFewHundredthsAcrossBuildsAtFullSize) {
     if (HasFailure()) return;
     expectWithinAStud(rings.back(), rings.front(), what);
   }
+}
+
+// The OBJ text of a mesh with `before` written ahead of its vertices (the
+// faces' numbers shifted past the vertex lines in it) and `after` at the end.
+std::string objWith(const Mesh& m, const std::string& before, int64_t linesBefore, const std::string& after) {
+  std::ostringstream out;
+  out.precision(17);
+  out << before;
+  for (const Vec& p : m.v) out << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+  for (const auto& t : m.f)
+    out << "f " << t[0] + 1 + linesBefore << ' ' << t[1] + 1 + linesBefore << ' ' << t[2] + 1 + linesBefore << '\n';
+  out << after;
+  return out.str();
+}
+
+TEST(MeshEdgesRun, AVertexNoFaceUsesPlaysNoPart) {
+  qntest::TempDir dir;
+  nlohmann::json j = sampleSettings(dir);
+  j["filepath"] = dir.file("m.obj");
+  const Mesh box = cube(10);
+  writeObj(dir.file("m.obj"), box);
+  const Model want = runQn(j);
+  checkCommon(want, "the cube");
+  if (HasFailure()) return;
+  const std::string estimate = qneLine(dir.file("m.obj"), "obj");
+  struct Case {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"near", "", "v 5 5 5\n"},
+      {"far", "", "v 100 0 0\n"},
+      {"negative", "", "v -100 0 0\n"},
+      {"not a number", "", "v nan 0 0\n"},
+      {"1e300", "", "v 1e300 0 0\n"},
+      {"4e13", "", "v 4e13 0 0\n"},
+      {"named by a line element and a point", "", "v 100 0 0\nl 1 9\np 9\n"},
+      {"ahead of the faces' vertices", "v -100 -100 -100\n", ""},
+  };
+  for (const Case& k : cases) {
+    const int64_t linesBefore = k.before.empty() ? 0 : 1;
+    std::ofstream(dir.file("m.obj"), std::ios::binary) << objWith(box, k.before, linesBefore, k.after);
+    const Model got = runQn(j);
+    checkCommon(got, k.what);
+    if (HasFailure()) return;
+    EXPECT_EQ(partLines(got), partLines(want)) << k.what;
+    EXPECT_EQ(resultOf(got), resultOf(want)) << k.what;
+    EXPECT_EQ(qneLine(dir.file("m.obj"), "obj"), estimate) << k.what;
+  }
+  // An STL file's last one or two vertex lines make no face.
+  j["filepath"] = dir.file("m.stl");
+  j["format"] = "stl";
+  writeStlText(dir.file("m.stl"), box);
+  const Model single = runQn(j);
+  checkCommon(single, "the STL cube");
+  if (HasFailure()) return;
+  const std::string stlEstimate = qneLine(dir.file("m.stl"), "stl");
+  for (const std::string tail : {"vertex 100 0 0\n", "vertex -100 0 0\nvertex 1e300 0 0\n"}) {
+    std::string text = qntest::readFile(dir.file("m.stl"));
+    text.insert(text.rfind("endsolid"), tail);
+    std::ofstream(dir.file("more.stl"), std::ios::binary) << text;
+    j["filepath"] = dir.file("more.stl");
+    const Model got = runQn(j);
+    checkCommon(got, tail);
+    if (HasFailure()) return;
+    EXPECT_EQ(partLines(got), partLines(single)) << tail;
+    EXPECT_EQ(resultOf(got), resultOf(single)) << tail;
+    EXPECT_EQ(qneLine(dir.file("more.stl"), "stl"), stlEstimate) << tail;
+  }
+}
+
+Mesh box(double x, double y, double z) {
+  Mesh m = cube(1);
+  for (Vec& p : m.v) p = {p[0] * x, p[1] * y, p[2] * z};
+  return m;
+}
+
+// QNE refuses a model for coordinates too large exactly when QN does: it
+// measures the faces' vertices after the same pre-scale, shift and tilt.
+TEST(MeshEdgesRun, QneRefusesTheCoordinatesQnRefuses) {
+  qntest::TempDir dir;
+  // A cube a thousand-billionth of a unit across and smaller is pre-scaled
+  // to 200 units: both build it.
+  for (double side : {1e-15, 1e-14, 1e-13}) {
+    const std::string what = "cube of side " + fmtV(side);
+    SCOPED_TRACE(what);
+    writeObj(dir.file("cube.obj"), cube(side));
+    checkCommon(runQn(settingsFor(dir, "cube.obj")), what);
+    qneLine(dir.file("cube.obj"), "obj");
+  }
+  // Neighbouring sizes on either side of QN's limit, where the tilt decides:
+  // a flat square's tilt makes its thinnest extent large enough that it is
+  // not enlarged 30 times.
+  struct Case {
+    const char* what;
+    std::string file;
+    double below, above;  // two neighbouring doubles
+    Mesh (*mesh)(double);
+  } cases[] = {
+      {"cube", "b.obj", 999999900000009.9, 999999900000010.0, [](double e) { return box(e, e, e); }},
+      {"flat square", "b.obj", 999999900000019.9, 999999900000020.0, [](double e) { return box(e, e, 0); }},
+      {"STL cube", "b.stl", 999999700000109.9, 999999700000110.0, [](double e) { return box(e, e, e); }},
+  };
+  for (const Case& k : cases)
+    for (const double side : {k.below, k.above}) {
+      const std::string what = std::string(k.what) + " of side " + fmtV(side);
+      writeMesh(dir.file(k.file), k.mesh(side));
+      const qntest::RunResult qn = qntest::runProgram(QN_BIN_QN, {settingsFor(dir, k.file).dump()});
+      const nlohmann::json e{{"color", false}, {"SNOT", false},      {"format", k.file.substr(2)},
+                             {"active", 50},   {"dim", 24},          {"path", dir.file(k.file)},
+                             {"obj_scale", false}, {"obj_scale_factor", 1.0}};
+      const qntest::RunResult qne = qntest::runProgram(QN_BIN_QNE, {e.dump()});
+      const bool refused = side == k.above;
+      EXPECT_EQ(qn.status, refused ? 1 : 0) << what << "\n" << qn.err;
+      EXPECT_EQ(qn.err.find("holds no usable geometry (coordinates too large)") != std::string::npos, refused)
+          << what << "\n" << qn.err;
+      EXPECT_EQ(qne.status, refused ? 1 : 0) << what << "\n" << qne.err;
+      EXPECT_EQ(qne.err.find(": coordinates too large") != std::string::npos, refused) << what << "\n" << qne.err;
+    }
 }
 
 // A polygon mesh written by hand: a torus of quads, and the same with every

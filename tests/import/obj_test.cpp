@@ -2,6 +2,8 @@
 // coordinates, console lines and bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/obj_face_cases.h"
 #include "import/import.h"
 #include "mesh_test_util.h"
@@ -119,6 +121,51 @@ TEST(MeshObj, VertexLinesTakeTheirFirstThreeNumbers) {
       "f 2 5 6\r\n");
   expectCorners(run->r.faces[0][0], 2, 5, 6);
   EXPECT_EQ(run->r.maxDim[0], (std::array<double, 3>{200, 200, 200}));
+}
+
+TEST(MeshObj, VerticesNoFaceNamesPlayNoPart) {
+  // The box's six vertices, named by faces through absolute, relative and
+  // forward numbers, among vertices that no face names: far out on every
+  // side, not a number, one that only a line element and a point name, and
+  // ones named only by a face at fault (which stops the read further on).
+  const std::string faces =
+      "v 0 0 0\n"
+      "v 5000 0 0\n"  // 2: unused
+      "v 100 0 0\n"
+      "v 100 100 0\n"
+      "f 1 3 -1\n"
+      "v -7000 -3 9e40\n"  // 5: unused
+      "l 5 2\n"
+      "p 5\n"
+      "v 0 100 0\n"
+      "v 0 0 100\n"
+      "f -2 -1 10\n"
+      "v nan 1e300 -1e300\n"  // 8: unused
+      "v 1e300 0 0\n"         // 9: unused
+      "v 100 100 100\n"
+      "f 1 3 4 6 7 10\n";
+  auto run = readObj(faces);
+  auto box = readObj(std::string(kBox) + "f 1 2 3\nf 4 5 6\nf 1 2 3 4 5 6\n");
+  EXPECT_EQ(run->c.ctx.utilityScale, 2);
+  EXPECT_EQ(run->r.maxDim, box->r.maxDim);
+  ASSERT_EQ(run->r.faces[0].size(), box->r.faces[0].size());
+  for (size_t i = 0; i < box->r.faces[0].size(); ++i) {
+    const Face &got = run->r.faces[0][i], &want = box->r.faces[0][i];
+    for (auto [g, w] : {std::pair{&got.a, &want.a}, {&got.b, &want.b}, {&got.c, &want.c}}) {
+      EXPECT_EQ(g->x, w->x) << "face " << i;
+      EXPECT_EQ(g->y, w->y) << "face " << i;
+      EXPECT_EQ(g->z, w->z) << "face " << i;
+    }
+  }
+  // The console still counts every vertex line.
+  const std::vector<std::string> lines = run->c.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Vertices: 10"), lines.end());
+  // Outside landscape mode too the model is the box's.
+  EXPECT_EQ(readObj(faces, false)->r.maxDim, readObj(std::string(kBox) + "f 1 2 3\nf 4 5 6\n", false)->r.maxDim);
+  // A face at fault names nothing in the first pass; the structure pass
+  // still refuses it.
+  const std::string line = objAbort(faces + "f 2 5 x\n");
+  EXPECT_NE(line.find("line 16: face corner \"x\" names no vertex"), std::string::npos) << line;
 }
 
 TEST(MeshObj, ObjectsAndGroupsAsCounted) {

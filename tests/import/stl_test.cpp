@@ -116,6 +116,20 @@ TEST(MeshStl, GroupsOfThreeVerticesMakeFaces) {
   d.write("seven.stl", s);
   Ctx c;
   EXPECT_EQ(readStl(c, d.file("seven.stl")).faces[0].size(), 2u);
+  // A last one or two vertices, which make no face, play no part in the
+  // model's size, even far out or not a number.
+  const std::string six = s.substr(0, s.rfind("vertex 6 "));
+  d.write("six.stl", six + "endsolid x\n");
+  Ctx cw;
+  const qn::MeshRead want = readStl(cw, d.file("six.stl"));
+  for (const std::string tail : {"vertex 1e300 -1e300 0\n", "vertex -5000 0 0\nvertex nan 0 9e40\n"}) {
+    SCOPED_TRACE(tail);
+    const std::string text = six + tail + "endsolid x\n";
+    d.write("more.stl", text);
+    Ctx cm;
+    expectSameFaces(readStl(cm, d.file("more.stl")), want);
+    EXPECT_EQ(cm.ctx.utilityScale, cw.ctx.utilityScale);
+  }
 }
 
 // kTwo as an ASCII STL whose vertex lines `vertexLine` lays out from the
