@@ -54,8 +54,8 @@ int64_t analyzeConnectivity(RunContext& ctx, bool print, std::vector<std::vector
 // One priority cell: indices 0, 1, 2 and the grid number minus 1.
 using PriorityCell = std::array<int64_t, 4>;
 // Breaks `inst` and its face neighbours of its own grid into 1 x 1
-// placeholders (a bracket's flange too); returns the footprint cells of
-// `inst`, where the repair tries parts first.
+// placeholders (a bracket's flange too); returns the cells of `inst` that lie
+// inside its grid, where the repair tries parts first.
 std::vector<PriorityCell> breakPartAdjacents(RunContext& ctx, const PiID& inst);
 // One repair iteration over ctx.disconnected.
 void reconnect(RunContext& ctx, int64_t iteration);

@@ -13,8 +13,8 @@ namespace qn {
 
 namespace {
 
-// The grids in use: 5, then the sideways grids with SNOT, then 6 with
-// upside-down. The stamping, the surface plating, the fill counts, the tile
+// The grids in use: 5, then the sideways grids with SNOT, then 6 with SNOT
+// and upside-down building. The stamping, the surface plating, the fill counts, the tile
 // fixes and the surface tiling visit them in this order; the other per-grid
 // steps (the grid fills, the merge and SNOT passes, the repair, the writer)
 // keep orders of their own.

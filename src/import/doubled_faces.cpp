@@ -4,7 +4,8 @@
 // faces in both windings. The inside test counts crossings and reads an odd
 // count as inside, which is right where every edge of the surface is shared
 // by an even number of faces. A copy is dropped only where that leaves the
-// edges even: the repeats that meet at edges are decided together.
+// edges even, or, where no count of copies closes them, down to one copy
+// each: the repeats that meet at edges are decided together.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -152,7 +153,17 @@ void findRepeats(std::vector<Key>& keys, Less&& less, Same&& same, Take&& take) 
     } else if (end - from > 2) {
       run.clear();
       for (size_t i = from; i < end; ++i) run.push_back(keys[i].index);
-      std::sort(run.begin(), run.end(), [&](size_t p, size_t q) { return less(p, q) || (!less(q, p) && p < q); });
+      // A face repeated thousands of times is one run of copies: one pass
+      // finds that, where a sort would compare its corners again and again.
+      size_t alike = 1;
+      while (alike < run.size() && same(run[0], run[alike])) ++alike;
+      if (alike == run.size()) {
+        take(run.begin(), run.end());
+        from = end;
+        continue;
+      }
+      // The run is in list order, which a stable sort keeps within a set.
+      std::stable_sort(run.begin(), run.end(), less);
       for (size_t i = 0; i < run.size();) {
         size_t j = i + 1;
         while (j < run.size() && !less(run[i], run[j])) ++j;

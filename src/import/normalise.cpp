@@ -1,5 +1,7 @@
 // Bringing a vertex list into the model frame: axis exchange, user turns,
-// pre-scale, shift to the origin, tilt, maxima.
+// pre-scale, shift to the origin, tilt, maxima. QNE repeats the shift and the
+// maxima for its check of coordinates too large (generatorMaxima in
+// estimator/readers.cpp): a change to these steps belongs there too.
 #include <algorithm>
 #include <cmath>
 #include <limits>

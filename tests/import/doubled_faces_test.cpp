@@ -1,6 +1,7 @@
 // Faces listed more than once: a copy goes only where every edge of the
-// surface stays shared by an even number of faces, so that the crossing
-// count reads the model as the faces once drawn. Fixtures are closed bodies
+// surface stays shared by an even number of faces (or, where no count of
+// copies does that, down to one copy each), so that the crossing count
+// reads the model as the faces once drawn. Fixtures are closed bodies
 // (cubes and boxes), open trays and sheets, written as triangles and as
 // OBJ quads.
 #include <gtest/gtest.h>

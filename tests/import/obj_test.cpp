@@ -162,7 +162,7 @@ TEST(MeshObj, VerticesNoFaceNamesPlayNoPart) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Vertices: 10"), lines.end());
   // Outside landscape mode too the model is the box's.
   EXPECT_EQ(readObj(faces, false)->r.maxDim, readObj(std::string(kBox) + "f 1 2 3\nf 4 5 6\n", false)->r.maxDim);
-  // A face at fault names nothing in the first pass; the structure pass
+  // Whatever a face at fault marks in the first pass, the structure pass
   // still refuses it.
   const std::string line = objAbort(faces + "f 2 5 x\n");
   EXPECT_NE(line.find("line 16: face corner \"x\" names no vertex"), std::string::npos) << line;
