@@ -178,6 +178,31 @@ void reconnect(RunContext& ctx, int64_t iteration) {
   }
 }
 
+namespace {
+
+// Open air: outside the grid, empty, or the reserved open side of a slope or
+// SNOT part. Cells hollowed by hollowing or by an earlier cull pass are not:
+// they lie inside the model.
+bool openAir(const OrientGrid& g, int64_t x, int64_t y, int64_t z) {
+  if (!checkValidIndex(g, x, y, z)) return true;
+  const uint8_t s = g.at(x, y, z).s;
+  return s == 0 || s == 5;
+}
+
+// Whether a stud cell of the part, or the cell below one of its tube cells,
+// is open air.
+bool showsToOpenAir(const OrientGrid& g, const PiID& id, const std::vector<Cell>& studs,
+                    const std::vector<Cell>& tubes) {
+  for (const Cell& c : studs)
+    if (openAir(g, id.x + cellComponent(c, 0), id.y + cellComponent(c, 1), id.z + cellComponent(c, 2))) return true;
+  for (const Cell& c : tubes)
+    if (openAir(g, id.x + cellComponent(c, 0), id.y + cellComponent(c, 1) - 1, id.z + cellComponent(c, 2)))
+      return true;
+  return false;
+}
+
+}  // namespace
+
 int64_t cull(RunContext& ctx) {
   Catalogue& cat = ctx.cat;
   const bool landscape = ctx.settings.landscape;
@@ -194,6 +219,12 @@ int64_t cull(RunContext& ctx) {
       const int64_t turn = (id.q % 10) - 1;
       const std::vector<Cell>& studs = turnCells(rec.studs, turn);
       if (studs.empty()) continue;
+      const std::vector<Cell>& tubes = turnCells(rec.tubes, turn);
+      // Outside landscape mode a part with a stud or an underside on the open
+      // air shows, and stays whatever faces the hollow on its other side.
+      // Landscape terrain has no such holes; its understructure passes keep
+      // their own rule.
+      if (!landscape && showsToOpenAir(*g, id, studs, tubes)) continue;
       // In landscape mode any stud cell inside the grid fails the stud side,
       // so the tube side decides for every part with a stud inside the grid.
       bool studSide = true;
@@ -210,9 +241,7 @@ int64_t cull(RunContext& ctx) {
         continue;
       }
       // A part without tube cells stands on nothing it could be judged by
-      // (an inverted slope on the outer wall, studs to the open air): only
-      // its stud side can cull it.
-      const std::vector<Cell>& tubes = turnCells(rec.tubes, turn);
+      // (an inverted slope): only its stud side can cull it.
       if (tubes.empty()) continue;
       bool tubeSide = true;
       for (const Cell& c : tubes) {
