@@ -243,10 +243,12 @@ size_t dropDoubledFaces(std::vector<Face>& faces, const std::vector<FaceFan>& po
   std::vector<size_t> copies, setStart;
   std::vector<bool> inSet(faces.size(), false);
   std::vector<Key> keys;
-  // Whole polygons first: a polygon written again in the other winding is
-  // split along the other diagonal, so its triangles match none of the
-  // first one's. Polygons are hashed by their corners in any order, and
-  // read round from their smallest corner sequence only where hashes meet.
+  // Whole polygons first: the reader fans a polygon from the corner it
+  // lists first, so one written again from another first corner, in either
+  // winding, may be cut along other diagonals, and then its triangles match
+  // none of the first one's. Polygons are hashed by their corners in any
+  // order, and read round from their smallest corner sequence only where
+  // hashes meet.
   for (size_t i = 0; i < polygons.size(); ++i) {
     const FaceFan& fan = polygons[i];
     if (fan.corners < 3) continue;
