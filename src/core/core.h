@@ -4,6 +4,7 @@
 // summary.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,14 @@ bool gridsFit(const GridNeed& need, double limit);
 double memoryForModel(double limit);
 // Bytes as whole gigabytes in plain digits ("76 GB", "1764781 GB") below
 // 10^15 GB, tenths below one ("0.3 GB"), and "more than 10^15 GB" from there
-// on.
-std::string gigabytes(double bytes);
+// on; with `decimals` of 0 or more, that many decimals below 10^15 GB.
+std::string gigabytes(double bytes, int decimals = -1);
 // An estimate of bytes: "about 76 GB", or "more than 10^15 GB".
-std::string aboutGigabytes(double bytes);
+std::string aboutGigabytes(double bytes, int decimals = -1);
+// The decimals for the figures of a memory refusal, so that what the model
+// needs (the sum of `need`, each part printed) reads larger than `free`:
+// -1, the plain form, where it already does, else the fewest that make it.
+int refusalDecimals(std::initializer_list<double> need, double free);
 // The setting that sizes a mesh model: "obj_scale_factor" with "obj_scale"
 // on, where "base_size" plays no part, else "base_size".
 const char* sizingKey(const Settings& s);

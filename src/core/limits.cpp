@@ -88,15 +88,62 @@ bool printableGigabytes(double bytes) { return bytes / 1e9 < 1e15; }
 
 }  // namespace
 
-std::string gigabytes(double bytes) {
+std::string gigabytes(double bytes, int decimals) {
   if (!printableGigabytes(bytes)) return "more than 10^15 GB";
   const double gb = bytes / 1e9;
+  if (decimals >= 0) return fmtFixed(gb, decimals) + " GB";
   if (gb < 1) return fmtFixed(gb, 1) + " GB";
   return fmtWhole(gb) + " GB";
 }
 
-std::string aboutGigabytes(double bytes) {
-  return printableGigabytes(bytes) ? "about " + gigabytes(bytes) : gigabytes(bytes);
+std::string aboutGigabytes(double bytes, int decimals) {
+  return printableGigabytes(bytes) ? "about " + gigabytes(bytes, decimals) : gigabytes(bytes, decimals);
+}
+
+namespace {
+
+constexpr int kMostRefusalDecimals = 9;  // single bytes
+
+// A figure as gigabytes() prints it, in units of 10^-shown GB; false when it
+// is a phrase or too large to count in 64 bits.
+bool printedUnits(double bytes, int decimals, int shown, int64_t& units) {
+  if (!printableGigabytes(bytes)) return false;
+  const std::string text = gigabytes(bytes, decimals);
+  const std::string number = text.substr(0, text.find(' '));
+  const size_t point = number.find('.');
+  const std::string whole = number.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : number.substr(point + 1);
+  fraction.resize(static_cast<size_t>(shown), '0');
+  if (whole.size() + fraction.size() > 18) return false;
+  units = 0;
+  for (char c : whole + fraction) units = units * 10 + (c - '0');
+  return true;
+}
+
+// Whether the figures, printed with `decimals`, show the need (their sum)
+// larger than what is free.
+bool readsLarger(std::initializer_list<double> need, double free, int decimals) {
+  const int shown = decimals < 0 ? 1 : decimals;  // the plain form shows one decimal at most
+  int64_t sum = 0, units = 0;
+  for (double part : need) {
+    if (!printedUnits(part, decimals, shown, units)) return false;
+    sum += units;
+  }
+  return printedUnits(free, decimals, shown, units) && sum > units;
+}
+
+}  // namespace
+
+int refusalDecimals(std::initializer_list<double> need, double free) {
+  double total = 0;
+  for (double part : need) total += part;
+  // Phrases, or a refusal for another reason than the bytes (a grid past the
+  // cells a link can address): no decimals make the figures read otherwise.
+  if (!(total > free) || !printableGigabytes(total) || !printableGigabytes(free)) return -1;
+  if (readsLarger(need, free, -1)) return -1;
+  for (int d = 1; d < kMostRefusalDecimals; ++d)
+    if (readsLarger(need, free, d)) return d;
+  return kMostRefusalDecimals;
 }
 
 const char* sizingKey(const Settings& s) { return s.objScale ? "obj_scale_factor" : "base_size"; }

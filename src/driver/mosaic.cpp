@@ -83,10 +83,12 @@ void refuseOversizedMosaic(RunContext& ctx, int64_t n) {
   const double mesh = points * static_cast<double>(sizeof(Vertex) * 2 + sizeof(TextureCoordinate)) +
                       faces * static_cast<double>(sizeof(Face)) * (1 + estimatedPieces(oneFace, 0.49));
   const double memory = memoryForModel(ctx.memoryLimit);
-  if (!(grids + mesh <= memory) || !gridsFit(gridNeed(s, X, Y, Z), memory))
+  if (!(grids + mesh <= memory) || !gridsFit(gridNeed(s, X, Y, Z), memory)) {
+    const int d = refusalDecimals({grids + mesh}, memory);
     fatal(ctx, vf("The mosaic needs %v for its model and grids, more than the %v of this machine: "
                   "lower \"base_size\"",
-                  aboutGigabytes(grids + mesh), gigabytes(memory)));
+                  aboutGigabytes(grids + mesh, d), gigabytes(memory, d)));
+  }
 }
 
 }  // namespace

@@ -77,9 +77,11 @@ void sizeModel(RunContext& ctx) {
 void refuseOversizedGrids(RunContext& ctx, double X, double Y, double Z) {
   const GridNeed need = gridNeed(ctx.settings, X, Y, Z);
   const double memory = memoryForModel(ctx.memoryLimit);
-  if (!(X >= 1 && Y >= 1 && Z >= 1) || !gridsFit(need, memory))
+  if (!(X >= 1 && Y >= 1 && Z >= 1) || !gridsFit(need, memory)) {
+    const int d = refusalDecimals({need.bytes}, memory);
     fatal(ctx, vf("The model needs %v for its grids, more than the %v of this machine: lower \"%v\"",
-                  aboutGigabytes(need.bytes), gigabytes(memory), sizingKey(ctx.settings)));
+                  aboutGigabytes(need.bytes, d), gigabytes(memory, d), sizingKey(ctx.settings)));
+  }
 }
 
 int64_t memoryRecommendationGB(bool snot, bool upsideDown, int64_t domx, int64_t domz, double fileBytes) {

@@ -50,8 +50,10 @@ std::string estimateLine(double T) {
   const double whole = std::round(T);
   const double tEstOutS = std::fmod(whole, 60);
   const double m = std::round((whole - tEstOutS) / 60);
-  const double tEstOutH = std::round((m - std::fmod(m, 60)) / 60);
-  const double tEstOutM = m - 60 * tEstOutH;
+  // The exact remainder: m - 60 H is rounding noise once the estimate runs
+  // past about 1e35 s, and would print the minutes as an exponent.
+  const double tEstOutM = std::fmod(m, 60);
+  const double tEstOutH = std::round((m - tEstOutM) / 60);
   const char* fillerm = tEstOutM < 10 ? "0" : "";
   const char* filler = tEstOutS < 10 ? "0" : "";
   // The hours are a whole number of any size: plain digits, never an exponent.

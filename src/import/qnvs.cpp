@@ -118,9 +118,11 @@ void parseQNVS(RunContext& ctx) {
   const GridNeed need = gridNeed(ctx.settings, static_cast<double>(extent[0]), static_cast<double>(extent[1]),
                                  static_cast<double>(extent[2]));
   const double memory = memoryForModel(ctx.memoryLimit);
-  if (!gridsFit(need, memory))
+  if (!gridsFit(need, memory)) {
+    const int d = refusalDecimals({need.bytes}, memory);
     file.failAt(3, vf("the extents %v x %v x %v make grids of %v, more than the %v of this machine",
-                      extent[0], extent[1], extent[2], aboutGigabytes(need.bytes), gigabytes(memory)));
+                      extent[0], extent[1], extent[2], aboutGigabytes(need.bytes, d), gigabytes(memory, d)));
+  }
 
   static const char* const fieldName[5] = {"type", "x", "colour", "z", "y"};
   while (file.next(line)) {

@@ -46,11 +46,13 @@ void refuseOversizedSubdivision(RunContext& ctx) {
                            .bytes;
   const double bytes = pieces * static_cast<double>(sizeof(Face));
   const double memory = memoryForModel(ctx.memoryLimit);
-  if (!(grids + bytes <= memory))
+  if (!(grids + bytes <= memory)) {
+    const int d = refusalDecimals({bytes, grids}, memory);
     fatal(ctx, vf("%v: its faces split into about %v pieces (%v) beside %v of grids, more than the %v of "
                   "this machine: lower \"%v\"",
-                  oneLine(ctx.settings.filePath), fmtWhole(pieces), gigabytes(bytes), gigabytes(grids),
-                  gigabytes(memory), sizingKey(ctx.settings)));
+                  oneLine(ctx.settings.filePath), fmtWhole(pieces), gigabytes(bytes, d), gigabytes(grids, d),
+                  gigabytes(memory, d), sizingKey(ctx.settings)));
+  }
 }
 
 void interpolateFaces(RunContext& ctx) {

@@ -305,9 +305,8 @@ TEST(Cull, WhoIsNeverCulled) {
   }
 }
 
-// An inverted curved slope (32803) has studs but no tube cells: with a stud
-// toward the open air it holds part of the outer wall and stays, whatever
-// lies below it. A plate in the same place goes by its tubes.
+// An inverted curved slope (32803) has studs but no tube cells: it goes by
+// its studs alone, and with a stud toward the open air it shows and stays.
 TEST(Cull, APartWithoutTubeCellsGoesOnlyByItsStuds) {
   ASSERT_TRUE(Model(1, 1, 1).rec(32803).tubes[2].empty());
   struct Case {
@@ -322,7 +321,7 @@ TEST(Cull, APartWithoutTubeCellsGoesOnlyByItsStuds) {
       {"slope, one stud to the hollow interior", 32803, 0, 2, 0},
       {"slope, one stud to the open air", 32803, 2, 0, 0},
       {"slope, every stud to the hollow interior", 32803, 2, 2, 1},
-      {"plate, studs to the open air, hollow below", 3023, 0, 0, 1},
+      {"plate, every stud to the hollow interior, hollow below", 3023, 2, 2, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -338,6 +337,59 @@ TEST(Cull, APartWithoutTubeCellsGoesOnlyByItsStuds) {
     // Hollow below every cell of the part.
     for (const qn::Cell& p : r.pa[static_cast<size_t>(turn)])
       if (m.cell(4 + p[0], 3 + p[1], 4 + p[2]).s == 0) m.cell(4 + p[0], 3 + p[1], 4 + p[2]).s = 2;
+    EXPECT_EQ(qn::cull(m.ctx), c.removed);
+    EXPECT_EQ(qn::instanceValid(m.ctx.cat, id.p, id.i), c.removed == 0);
+  }
+}
+
+// Outside landscape mode a part that shows stays: a stud cell, or the cell
+// below a tube cell, that is open air (outside the grid, empty, reserved air)
+// keeps it, whatever faces the hollow interior on its other side. In
+// landscape mode studs outside the grid still pass.
+TEST(Cull, APartThatShowsStays) {
+  enum Where { Studs, Below };
+  constexpr int64_t kTop = -1;  // the grid's top layer: the studs stand outside it
+  struct Case {
+    const char* what;
+    int64_t y;    // the 1 x 2 plate's layer
+    Where where;  // the cells that get `state`; every other stud and underside cell is hollow
+    bool first;   // only the first of them, else both
+    uint8_t state;
+    bool landscape;
+    int64_t removed;
+  };
+  const std::vector<Case> cases = {
+      {"studs and underside on the hollow", 4, Studs, false, 2, false, 1},
+      {"a roof: studs to the air", 4, Studs, false, 0, false, 0},
+      {"one stud to the air", 4, Studs, true, 0, false, 0},
+      {"one stud to reserved air", 4, Studs, true, 5, false, 0},
+      {"studs on solid cells, underside on the hollow", 4, Studs, false, 1, false, 1},
+      {"a floor: underside on the air", 4, Below, false, 0, false, 0},
+      {"half the underside on the air", 4, Below, true, 0, false, 0},
+      {"half the underside on reserved air", 4, Below, true, 5, false, 0},
+      {"underside on solid cells, studs to the hollow", 4, Below, false, 1, false, 1},
+      {"studs above the grid", kTop, Studs, false, 2, false, 0},
+      {"underside below the grid", 0, Below, false, 2, false, 0},
+      {"landscape, studs above the grid", kTop, Studs, false, 2, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model m(4, 3, 4);
+    m.ctx.settings.landscape = c.landscape;
+    const qn::OrientGrid& g = m.grid();
+    const int64_t y0 = c.y == kTop ? g.n1 - 1 : c.y;
+    const PiID id = m.place(3023, 1, y0, 1);
+    const qn::Part& r = m.rec(3023);
+    const size_t turn = static_cast<size_t>((id.q % 10) - 1);
+    for (Where w : {Studs, Below}) {
+      const std::vector<qn::Cell>& list = w == Studs ? r.studs[turn] : r.tubes[turn];
+      ASSERT_EQ(list.size(), 2u);
+      for (size_t k = 0; k < list.size(); ++k) {
+        const int64_t x = 1 + list[k][0], y = y0 + list[k][1] - (w == Below ? 1 : 0), z = 1 + list[k][2];
+        if (y < 0 || y >= g.n1) continue;
+        m.cell(x, y, z).s = w == c.where && (k == 0 || !c.first) ? c.state : 2;
+      }
+    }
     EXPECT_EQ(qn::cull(m.ctx), c.removed);
     EXPECT_EQ(qn::instanceValid(m.ctx.cat, id.p, id.i), c.removed == 0);
   }
@@ -707,17 +759,18 @@ TEST(Cull, CulledPlaceholderIsNoPlaceholder) {
 }
 
 // The brick-mode last pass after a real cull: a column of three plates
-// (layers 3 to 5, empty below) under hollow space is culled top down, one
-// plate a pass, and the 1 x 1 brick that fitted the column before finds no
-// placeholder left.
+// (layers 3 to 5) in hollow space is culled in two passes, its ends first,
+// and the 1 x 1 brick that fitted the column before finds no placeholder
+// left.
 TEST(Cull, BrickPassAfterCullAddsNothing) {
   Model m(3, 3, 3);
   m.ctx.settings.brickMode = true;
   for (int64_t y = 3; y < 6; ++y) m.placeholder(1, y, 1);
   m.cell(1, 6, 1).s = 2;
+  m.cell(1, 2, 1).s = 2;
   EXPECT_TRUE(qn::isFree(m.ctx, 1, 3, 1, 1, 3, 1, m.grid(), 3005).freex);
-  EXPECT_EQ(qn::cull(m.ctx), 1);
-  EXPECT_EQ(qn::cull(m.ctx), 1);
+  EXPECT_EQ(qn::cull(m.ctx), 2);
+  EXPECT_EQ(m.cell(1, 4, 1).s, 1);
   EXPECT_EQ(qn::cull(m.ctx), 1);
   EXPECT_EQ(qn::cull(m.ctx), 0);
   for (int64_t y = 3; y < 6; ++y) EXPECT_EQ(m.cell(1, y, 1).s, 2);

@@ -207,24 +207,33 @@ std::vector<size_t> chunksOf(const std::vector<std::set<size_t>>& links, size_t&
 }
 
 // The cull replayed on the cull-off model: every pass decides on the cells as
-// the pass before left them; a stud or bottom cell passes when it is hollow
-// or lies below the grid's layer 0. Returns the culled elements; `removing`
-// counts the passes that removed something.
+// the pass before left them; a stud or bottom cell passes when it is hollow.
+// A part with a stud or bottom cell on the open air (neither filled nor
+// hollow, the cells outside the grid among them) shows and stays. Returns
+// the culled elements; `removing` counts the passes that removed something.
 std::vector<bool> replayCull(const Elements& e, const std::set<Key>& hollow, int64_t passes, int64_t& removing) {
   const std::vector<std::set<size_t>> links = linksOf(e);
   std::set<Key> h = hollow;
   std::vector<bool> culled(e.list.size(), false);
-  auto passes_ = [&](const Key& c) { return c[0] < 0 || c[1] < 0 || c[2] < 0 || h.count(c) > 0; };
+  auto passes_ = [&](const Key& c) { return h.count(c) > 0; };
+  auto openAir = [&](const Key& c) { return !h.count(c) && !e.at.count(c); };
   removing = 0;
   for (int64_t pass = 0; pass < passes; ++pass) {
     std::vector<size_t> chosen;
     for (size_t k = 0; k < e.list.size(); ++k) {
       const Element& el = e.list[k];
       if (culled[k] || links[k].size() >= 2 || el.studs.empty()) continue;
-      bool studSide = true, tubeSide = true;
-      for (const Key& s : el.studs) studSide = studSide && passes_(s);
-      for (const Key& b : el.bottoms) tubeSide = tubeSide && passes_({b[0], b[1] - 1, b[2]});
-      if (studSide || tubeSide) chosen.push_back(k);
+      bool studSide = true, tubeSide = true, shows = false;
+      for (const Key& s : el.studs) {
+        studSide = studSide && passes_(s);
+        shows = shows || openAir(s);
+      }
+      for (const Key& b : el.bottoms) {
+        const Key below{b[0], b[1] - 1, b[2]};
+        tubeSide = tubeSide && passes_(below);
+        shows = shows || openAir(below);
+      }
+      if (!shows && (studSide || tubeSide)) chosen.push_back(k);
     }
     if (chosen.empty()) break;
     ++removing;
@@ -249,9 +258,9 @@ struct CullCase {
 
 std::ostream& operator<<(std::ostream& o, const CullCase& c) { return o << c.name; }
 
-// The sphere's cull goes on into a second pass: parts that held only what
-// the first pass removed.
-const CullCase kCases[] = {{"sphere", Shape::Sphere, 20, 2}, {"torus", Shape::Torus, 22, 1}};
+// A second pass finds nothing more on these shapes: the floor under the
+// parts the first pass takes from it stands on the open air, and shows.
+const CullCase kCases[] = {{"sphere", Shape::Sphere, 20, 1}, {"torus", Shape::Torus, 22, 1}};
 
 constexpr int64_t kPasses = 3;
 
@@ -449,6 +458,104 @@ TEST(CullRunHouse, WithoutHollowingEveryPartStays) {
                             [&](const std::string& l) { return l.ends_with(c.part); }),
               0);
   }
+}
+
+// The crate example's settings (every part, SNOT, the crate's pictures),
+// hollowed: `model` replaces the crate when given.
+nlohmann::json crateSettings(const qntest::TempDir& dir, const std::string& model = "") {
+  const std::string examples = std::string(QN_ASSET_DIR) + "examples/";
+  nlohmann::json j = nlohmann::json::parse(qntest::readFile(examples + "crate.json"));
+  j["ap"] = dir.path();
+  j["filepath"] = model.empty() ? examples + "crate.obj" : model;
+  j["image_map"] = {{"crate.png", examples + "crate.png"}};
+  j["hollow"] = true;
+  return j;
+}
+
+// The colour borders of the crate's pictures cut its top and bottom rows into
+// parts that lie wholly over the hollow, studs or undersides to the open air.
+// They show, so the cull takes none of them: the file keeps every part line
+// of the run without the cull, SNOT on as in the example and off.
+TEST(CullRunCrate, PartsThatShowStay) {
+  for (bool snot : {true, false}) {
+    SCOPED_TRACE(snot ? "SNOT on" : "SNOT off");
+    qntest::TempDir dir;
+    nlohmann::json j = crateSettings(dir);
+    j["snot"] = snot;
+    j["c_void"] = false;
+    const auto off = run(j);
+    j["c_void"] = true;
+    const auto on = run(j);
+    checkCommon(off->model, "cull off");
+    checkCommon(on->model, "cull on");
+    if (HasFailure()) return;
+    EXPECT_EQ(removedCount(on->model), -1);
+    EXPECT_GT(on->lines.size(), 500u);
+    EXPECT_TRUE(on->lines == off->lines) << off->lines.size() << " part lines without the cull, " << on->lines.size()
+                                         << " with it";
+  }
+}
+
+// A box under a pyramid roof, hollowed: parts of the roof's inside hang in
+// the hollow with solid roof above them, and parts on the floor stand in it.
+// Nothing above or below them is open air, so the cull still takes them.
+TEST(CullRunCrate, APartHangingInTheHollowStillGoes) {
+  qntest::TempDir dir;
+  {
+    std::ofstream obj(dir.file("roof.obj"), std::ios::binary);
+    obj << "v 0 0 0\nv 10 0 0\nv 10 10 0\nv 0 10 0\nv 0 0 10\nv 10 0 10\nv 10 10 10\nv 0 10 10\nv 5 16 5\n"
+           "usemtl m\nf 1 4 3 2\nf 1 2 6 5\nf 1 5 8 4\nf 2 3 7 6\nf 5 6 7 8\n"
+           "f 4 8 9\nf 8 7 9\nf 7 3 9\nf 3 4 9\n";
+    std::ofstream mtl(dir.file("roof.mtl"), std::ios::binary);
+    mtl << "newmtl m\nKd 0.8 0.1 0.1\n";
+  }
+  nlohmann::json j = crateSettings(dir, dir.file("roof.obj"));
+  j["snot"] = false;
+  j["base_size"] = 12;
+  j["c_void"] = false;
+  j["hollow"] = false;
+  const auto solid = run(j);
+  j["hollow"] = true;
+  const auto off = run(j);
+  j["c_void"] = true;
+  const auto on = run(j);
+  checkCommon(solid->model, "solid");
+  checkCommon(off->model, "cull off");
+  checkCommon(on->model, "cull on");
+  if (HasFailure()) return;
+
+  std::multiset<std::string> removed(off->lines.begin(), off->lines.end());
+  for (const std::string& l : on->lines) {
+    auto it = removed.find(l);
+    ASSERT_NE(it, removed.end()) << "a line the cull-off run did not write: " << l;
+    removed.erase(it);
+  }
+  EXPECT_EQ(removedCount(on->model), static_cast<int64_t>(removed.size()));
+  ASSERT_GT(removed.size(), 0u) << "nothing culled: the fixture shows nothing";
+
+  // Inside the model: a cell the solid run fills.
+  std::set<Key> model;
+  for (const CellBox& c : solid->model.cells)
+    if (!c.air) model.insert(keyOf(c));
+  std::map<size_t, std::vector<Key>> cellsOfLine;
+  for (const CellBox& c : off->model.cells)
+    if (!c.air) cellsOfLine[c.line].push_back(keyOf(c));
+  size_t checked = 0;
+  for (size_t k = 0; k < off->lines.size(); ++k) {
+    if (!removed.count(off->lines[k])) continue;
+    ++checked;
+    const std::vector<Key>& own = cellsOfLine[k];
+    const std::set<Key> ownSet(own.begin(), own.end());
+    // Every cell next to the part, on any side, lies inside the model.
+    for (const Key& c : own)
+      for (const Key& d : {Key{1, 0, 0}, Key{-1, 0, 0}, Key{0, 1, 0}, Key{0, -1, 0}, Key{0, 0, 1}, Key{0, 0, -1}}) {
+        const Key n{c[0] + d[0], c[1] + d[1], c[2] + d[2]};
+        if (!ownSet.count(n)) {
+          EXPECT_TRUE(model.count(n)) << off->lines[k] << ": a side on the open air";
+        }
+      }
+  }
+  EXPECT_EQ(checked, removed.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CullRun, ::testing::ValuesIn(kCases),

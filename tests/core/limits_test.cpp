@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <future>
 #include <limits>
@@ -133,6 +135,52 @@ TEST(GridNeed, GigabytesForTheRefusalLine) {
   // An estimate beyond the printable range is one phrase, not "about more than".
   EXPECT_EQ(aboutGigabytes(76.2e9), "about 76 GB");
   EXPECT_EQ(aboutGigabytes(1e300), "more than 10^15 GB");
+  EXPECT_EQ(gigabytes(2.04e9, 2), "2.04 GB");
+  EXPECT_EQ(aboutGigabytes(2.04e9, 1), "about 2.0 GB");
+  EXPECT_EQ(aboutGigabytes(1e300, 2), "more than 10^15 GB");
+}
+
+// A refusal's figures: what the model needs (one figure, or the sum of the
+// pieces and the grids) must read larger than what is free; decimals come in
+// only where the plain figures would read equal or in the wrong order.
+TEST(GridNeed, RefusalFiguresReadInOrder) {
+  struct Case {
+    const char* what;
+    std::initializer_list<double> need;
+    double free;
+    int decimals;
+  };
+  const Case cases[] = {
+      {"whole numbers apart", {3.2e9}, 2.4e9, -1},
+      {"tenths apart", {0.5e9}, 0.3e9, -1},
+      {"whole numbers meet", {2.4e9}, 2.3e9, 1},
+      {"tenths meet", {2.04e9}, 2.01e9, 2},
+      {"a tenth meets a whole number", {1.3e9}, 0.96e9, 1},
+      // 0.5 + 1 read less than 2.
+      {"a sum in the wrong order", {0.54e9, 1.49e9}, 2.02e9, 2},
+      {"a sum apart", {0.5e9, 3e9}, 2e9, -1},
+      {"one byte apart", {2e9 + 1}, 2e9, 9},
+      {"past the printable range", {1e30}, 2e9, -1},
+      // Refused for the cells a link can address, not the bytes.
+      {"the need below what is free", {2.4e9}, 2.6e9, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int d = refusalDecimals(c.need, c.free);
+    EXPECT_EQ(d, c.decimals);
+    if (d < 0) continue;
+    // The figures as printed: the need larger, and not with one decimal fewer.
+    for (int shown : {d, d - 1}) {
+      double need = 0;
+      for (double part : c.need) need += std::stod(gigabytes(part, shown == 0 ? -1 : shown));
+      const double free = std::stod(gigabytes(c.free, shown == 0 ? -1 : shown));
+      const double step = std::pow(10.0, -std::max(shown, 1));  // the finest decimal shown
+      if (shown == d)
+        EXPECT_GT(need, free + step / 2);
+      else
+        EXPECT_LT(need, free + step / 2);
+    }
+  }
 }
 
 }  // namespace

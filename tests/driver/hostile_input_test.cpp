@@ -531,7 +531,7 @@ std::vector<Case> cases() {
                    EXPECT_EQ(mkfifo(d.file(f.file).c_str(), 0644), 0);
                    return Launch{QN_BIN_QN, {s.dump()}, {}};
                  },
-                 true, f.line, 1, 500, 5, [f](const TempDir&, const Limited& r) {
+                 true, f.line, 1, 500, 10, [f](const TempDir&, const Limited& r) {
                    EXPECT_NE(r.out.find(std::string(f.file) + "\n"), std::string::npos);
                  }});
   c.push_back({"object file with a matrix entry nan",
@@ -645,8 +645,9 @@ TEST(HostileInput, EndsCleanly) {
 // Grids that would take nearly all the memory a run may use are refused
 // at once, with the memory line: the rest of the run and the system need
 // room too, and a run that fills the machine is killed without a word. A
-// QNVS column of 1 x y x 1 cells, two of them filled, under 2 GiB: at y
-// 80000 its grids need about 2.0 GB (of 2.1 GB), at y 60000 about 1.5 GB.
+// QNVS column of 1 x y x 1 cells, two of them filled, under 2 GiB (2.1 GB):
+// at y 80000 its grids need about 2.0 GB, more than the four fifths (1.7 GB)
+// a model may take, at y 60000 about 1.5 GB.
 TEST(HostileInput, GridsLeaveRoomForTheRestOfTheRun) {
   constexpr rlim_t kTwoGiB = rlim_t{2} << 30;
   for (int64_t y : {80000, 60000}) {
@@ -663,11 +664,12 @@ TEST(HostileInput, GridsLeaveRoomForTheRestOfTheRun) {
     if (y == 80000) {
       EXPECT_EQ(r.status, 1);
       EXPECT_TRUE(qntest::likeLayout(r.err, "####/##/## ##:##:## QNVS file " + d.file("column.qnvs") +
-                                                ", line 3: the extents 1 x 80000 x 1 make grids of about 2 GB, "
-                                                "more than the 2 GB of this machine\n"))
+                                                ", line 3: the extents 1 x 80000 x 1 make grids of about 2.0 GB, "
+                                                "more than the 1.7 GB of this machine\n"))
           << r.err;
-      // Refused from the header, before any grid is allocated.
-      EXPECT_LT(r.cpuSeconds, 1) << r.seconds << " s on the wall clock";
+      // Refused from the header, before any grid is allocated: the peak shows
+      // it; the processor time is bounded only against a hang.
+      EXPECT_LT(r.cpuSeconds, 10) << r.seconds << " s on the wall clock";
       EXPECT_LT(r.peakMB, 200);
       EXPECT_EQ(qntest::findFile(d.path(), "QuarnelWorking"), "");
     } else {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <sstream>
 
@@ -103,6 +104,63 @@ TEST(RunLimits, QnvsExtentsAreCheckedBeforeAnyRecord) {
                                                   "GB, more than the 0.1 GB of this machine\n"))
       << r.err.str();
   EXPECT_EQ(r.modelFile(), "");
+}
+
+// The two figures of a refusal line, as printed: "<need> GB" after `before`
+// and "<free> GB" after "more than the ".
+std::pair<std::string, std::string> refusalFigures(const std::string& line, const std::string& before) {
+  const size_t a = line.find(before);
+  const size_t b = line.find("more than the ");
+  if (a == std::string::npos || b == std::string::npos) return {};
+  const size_t na = a + before.size(), nb = b + 14;
+  return {line.substr(na, line.find(" GB", na) - na), line.substr(nb, line.find(" GB", nb) - nb)};
+}
+
+// At the bound, where the whole gigabytes meet, both figures take the
+// decimals that show the need larger than what is free.
+TEST(RunLimits, RefusalsAtTheBoundReadInOrder) {
+  // What is free, between the need and the bottom of the whole gigabyte the
+  // need rounds to: both would print that whole number.
+  auto freeBelow = [](double need, double f) {
+    const double bottom = (std::round(need / 1e9) - 0.5) * 1e9;
+    return need - f * (need - bottom);
+  };
+  // The grids of a model.
+  for (double f : {0.9, 0.1, 0.01}) {
+    SCOPED_TRACE(f);
+    std::ostringstream out, err;
+    RunContext ctx(out, err);
+    const double need = gridNeed(ctx.settings, 500, 300, 500).bytes;
+    ctx.memoryLimit = freeBelow(need, f) / 4 * 5;
+    std::string line;
+    try {
+      refuseOversizedGrids(ctx, 500, 300, 500);
+    } catch (const RunAbort& a) {
+      line = a.line;
+    }
+    const auto [n, m] = refusalFigures(line, "needs about ");
+    ASSERT_FALSE(n.empty()) << line;
+    ASSERT_NE(n.find('.'), std::string::npos) << line;
+    EXPECT_EQ(n.size() - n.find('.'), m.size() - m.find('.')) << line;
+    EXPECT_GT(std::stod(n), std::stod(m)) << line;
+    EXPECT_EQ(n + " GB", gigabytes(need, static_cast<int>(n.size() - n.find('.') - 1))) << line;
+  }
+  // A QNVS file's grids, known from its header.
+  const double need = gridNeed(Settings{}, 1000, 400, 1000).bytes;
+  for (double f : {0.9, 0.1, 0.01}) {
+    SCOPED_TRACE(f);
+    InProcess r;
+    r.dir.write("m.qnvs", "x 1000\ny 400\nz 1000\nnot a record\n");
+    nlohmann::json s = qntest::baseSettings(r.dir.path());
+    s["format"] = "qnvs";
+    s["filepath"] = r.dir.file("m.qnvs");
+    r.ctx.memoryLimit = freeBelow(need, f) / 4 * 5;
+    EXPECT_EQ(r.run(s), 1);
+    const auto [n, m] = refusalFigures(r.err.str(), "grids of about ");
+    ASSERT_FALSE(n.empty()) << r.err.str();
+    ASSERT_NE(n.find('.'), std::string::npos) << r.err.str();
+    EXPECT_GT(std::stod(n), std::stod(m)) << r.err.str();
+  }
 }
 
 // Faces that span the model split into many pieces; counted before any is

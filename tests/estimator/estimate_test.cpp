@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "core/util.h"
 #include "estimator/estimator.h"
 
 namespace qne {
@@ -132,6 +133,42 @@ TEST(QneLine, SplitsHoursMinutesSeconds) {
       {3.6e21, "1000000000000000000:00:00,3.6e+21"},
   };
   for (const Case& c : cases) EXPECT_EQ(estimateLine(c.T), c.line) << c.T;
+}
+
+// However large the estimate, minutes and seconds are two digits from 00 to
+// 59 and the hours plain digits; the three fields add up to the rounded
+// estimate exactly while it is a whole number of seconds held exactly, and
+// to within rounding beyond.
+TEST(QneLine, MinutesAndSecondsAreTwoDigitsAtAnySize) {
+  size_t checked = 0;
+  for (int e = 0; e <= 300; ++e)
+    for (double mantissa : {1.0, 1.2345678901234, 3.0625, 5.9999999999, 7.777}) {
+      const double T = mantissa * std::pow(10.0, e);
+      const std::string line = estimateLine(T);
+      SCOPED_TRACE(line);
+      const size_t a = line.find(':'), b = line.find(':', a + 1), comma = line.find(',');
+      ASSERT_NE(a, std::string::npos);
+      ASSERT_EQ(b, a + 3);
+      ASSERT_EQ(comma, b + 3);
+      const std::string hours = line.substr(0, a), minutes = line.substr(a + 1, 2), seconds = line.substr(b + 1, 2);
+      ASSERT_EQ(hours.find_first_not_of("0123456789"), std::string::npos);
+      for (const std::string& f : {minutes, seconds}) {
+        ASSERT_EQ(f.find_first_not_of("0123456789"), std::string::npos);
+        EXPECT_LT(std::stoi(f), 60);
+      }
+      EXPECT_EQ(line.substr(comma + 1), qn::fmtV(T));
+      const double sum = std::strtod(hours.c_str(), nullptr) * 3600 + std::stoi(minutes) * 60 + std::stoi(seconds);
+      const double whole = std::round(T);
+      if (whole < 9007199254740992.0) {
+        EXPECT_EQ(sum, whole);
+      } else {
+        EXPECT_NEAR(sum / whole, 1, 1e-14);
+      }
+      ++checked;
+    }
+  EXPECT_EQ(checked, 301u * 5);
+  // Where m - 60 H lost every digit: minutes that printed as exponents.
+  EXPECT_EQ(estimateLine(3.0600925523293336e35), "85002570898037047779932084633600:24:08,3.0600925523293336e+35");
 }
 
 TEST(QneSettings, ReadsEveryKeyWithItsConversion) {

@@ -66,6 +66,30 @@ TEST(QneProgram, StlModelWithColourAndSnot) {
   EXPECT_EQ(r.out.rfind("0:00:17,", 0), 0u) << r.out;  // about 17.5 s
 }
 
+// The bundled house at an absurd "dim": an estimate of about 3e35 s, whose
+// minutes once printed as a negative exponent.
+TEST(QneProgram, AHugeEstimateKeepsTwoDigitMinutesAndSeconds) {
+  json j = settingsFor(std::string(QN_ASSET_DIR) + "sample.obj", "obj");
+  j["color"] = true;
+  j["SNOT"] = true;
+  j["active"] = 170;
+  j["dim"] = 7000000000000.0;
+  const auto r = runProgram(QN_BIN_QNE, {j.dump()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const size_t a = r.out.find(':');
+  ASSERT_NE(a, std::string::npos) << r.out;
+  EXPECT_GT(a, 30u) << r.out;
+  EXPECT_EQ(r.out.substr(0, a).find_first_not_of("0123456789"), std::string::npos) << r.out;
+  const std::string rest = r.out.substr(a);
+  ASSERT_GE(rest.size(), 7u) << r.out;
+  for (size_t k : {1, 2, 4, 5}) EXPECT_TRUE(rest[k] >= '0' && rest[k] <= '9') << r.out;
+  EXPECT_EQ(rest[3], ':') << r.out;
+  EXPECT_EQ(rest[6], ',') << r.out;
+  EXPECT_LE(rest[1], '5') << r.out;
+  EXPECT_LE(rest[4], '5') << r.out;
+  EXPECT_NE(rest.find("e+35\n"), std::string::npos) << r.out;
+}
+
 TEST(QneProgram, ErrorPaths) {
   TempDir dir;
   dir.write("cube.obj", kCubeObj);
