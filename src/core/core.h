@@ -58,6 +58,9 @@ struct GridNeed {
   double largestGridCells = 0;  // cells of its largest grid
 };
 GridNeed gridNeed(const Settings& s, double X, double Y, double Z);
+// A cell links its voxel by a 32-bit index; every grid is held to that
+// bound.
+inline constexpr double kMostGridCells = 2147483647.0;
 // Whether the grids fit `limit` bytes and stay addressable.
 bool gridsFit(const GridNeed& need, double limit);
 // What a model may take of `limit`, the memory the run may use: its grids

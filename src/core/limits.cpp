@@ -67,10 +67,7 @@ GridNeed gridNeed(const Settings& s, double X, double Y, double Z) {
 }
 
 bool gridsFit(const GridNeed& need, double limit) {
-  // A cell links its voxel by a 32-bit index; every grid is held to that
-  // bound.
-  constexpr double kLargestGrid = static_cast<double>(std::numeric_limits<int32_t>::max());
-  return need.bytes <= limit && need.largestGridCells <= kLargestGrid;
+  return need.bytes <= limit && need.largestGridCells <= kMostGridCells;
 }
 
 double memoryForModel(double limit) {

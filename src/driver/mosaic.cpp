@@ -73,7 +73,8 @@ void refuseOversizedMosaic(RunContext& ctx, int64_t n) {
   const double base = s.desiredMaxDimension - 1;
   const double side = static_cast<double>(n) - 1;
   const double X = 4, Y = std::round(base * ctx.mAspectRatio) + 4, Z = std::round(base) + 4;
-  const double grids = gridNeed(s, X, Y, Z).bytes;
+  const GridNeed need = gridNeed(s, X, Y, Z);
+  const double grids = need.bytes;
   // Each quad of the grid is two faces; its edges, in studs, set how often
   // the subdivision splits them.
   const double cell = side > 0 ? base / side : 0;
@@ -83,7 +84,12 @@ void refuseOversizedMosaic(RunContext& ctx, int64_t n) {
   const double mesh = points * static_cast<double>(sizeof(Vertex) * 2 + sizeof(TextureCoordinate)) +
                       faces * static_cast<double>(sizeof(Face)) * (1 + estimatedPieces(oneFace, 0.49));
   const double memory = memoryForModel(ctx.memoryLimit);
-  if (!(grids + mesh <= memory) || !gridsFit(gridNeed(s, X, Y, Z), memory)) {
+  // Memory that would hold a grid past the cells a link can address: the
+  // line names the cells, not the machine's memory.
+  if (grids + mesh <= memory && need.largestGridCells > kMostGridCells)
+    fatal(ctx, vf("The mosaic needs a grid of %v cells, more than the %v one grid can hold: lower \"base_size\"",
+                  fmtWhole(need.largestGridCells), fmtWhole(kMostGridCells)));
+  if (!(grids + mesh <= memory) || !gridsFit(need, memory)) {
     const int d = refusalDecimals({grids + mesh}, memory);
     fatal(ctx, vf("The mosaic needs %v for its model and grids, more than the %v of this machine: "
                   "lower \"base_size\"",

@@ -163,6 +163,55 @@ TEST(RunLimits, RefusalsAtTheBoundReadInOrder) {
   }
 }
 
+// Where the memory would hold them, grids past the cells a link can address
+// (2^31 - 1) are refused by their cells: a line about the machine's memory
+// would read a need below what is free.
+TEST(RunLimits, AGridPastItsCellsIsRefusedByItsCells) {
+  constexpr double kHuge = 1e15;
+  {
+    std::ostringstream out, err;
+    RunContext ctx(out, err);
+    ctx.memoryLimit = kHuge;
+    std::string line;
+    try {
+      refuseOversizedGrids(ctx, 1000, 1000, 1000);
+    } catch (const RunAbort& a) {
+      line = a.line;
+    }
+    // 1017 x 2517 x 1017 cells.
+    EXPECT_TRUE(qntest::likeLayout(line, "####/##/## ##:##:## The model needs a grid of 2603305413 cells, more than "
+                                         "the 2147483647 one grid can hold: lower \"base_size\""))
+        << line;
+  }
+  {
+    InProcess r;
+    r.ctx.memoryLimit = kHuge;
+    r.dir.write("m.qnvs", "x 1000\ny 1000\nz 1000\nnot a record\n");
+    nlohmann::json s = qntest::baseSettings(r.dir.path());
+    s["format"] = "qnvs";
+    s["filepath"] = r.dir.file("m.qnvs");
+    EXPECT_EQ(r.run(s), 1);
+    EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## QNVS file " + r.dir.file("m.qnvs") +
+                                                    ", line 3: the extents 1000 x 1000 x 1000 make a grid of "
+                                                    "2603305413 cells, more than the 2147483647 one grid can hold\n"))
+        << r.err.str();
+  }
+  {
+    InProcess r;
+    r.ctx.memoryLimit = kHuge;
+    pictest::writeRgbPng(r.dir.file("p.png"), 2, 2, std::vector<uint8_t>(12, 50));
+    nlohmann::json s = qntest::baseSettings(r.dir.path());
+    s["mosaic"] = true;
+    s["image"] = r.dir.file("p.png");
+    s["base_size"] = 7000;
+    EXPECT_EQ(r.run(s), 1);
+    EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## The mosaic needs a grid of * cells, more than the "
+                                                    "2147483647 one grid can hold: lower \"base_size\"\n"))
+        << r.err.str();
+    EXPECT_EQ(qntest::findFile(r.dir.path(), "Quarnel"), "");
+  }
+}
+
 // Faces that span the model split into many pieces; counted before any is
 // made, they must fit beside the grids.
 TEST(RunLimits, SubdivisionPiecesAreCountedAgainstTheLimit) {
