@@ -48,12 +48,13 @@ std::string estimateLine(double T) {
   // Split the estimate rounded to whole seconds, so that a remainder of 59.5 s
   // or more carries into the minutes instead of printing a seconds field of 60.
   const double whole = std::round(T);
+  // Minutes and seconds from exact remainders of the whole seconds: they stay
+  // two true digits where the estimate is far beyond what a double holds to
+  // the second (an hours value taken away would leave rounding noise there).
   const double tEstOutS = std::fmod(whole, 60);
-  const double m = std::round((whole - tEstOutS) / 60);
-  // The exact remainder: m - 60 H is rounding noise once the estimate runs
-  // past about 1e35 s, and would print the minutes as an exponent.
-  const double tEstOutM = std::fmod(m, 60);
-  const double tEstOutH = std::round((m - tEstOutM) / 60);
+  const double inHour = std::fmod(whole, 3600);
+  const double tEstOutM = (inHour - tEstOutS) / 60;
+  const double tEstOutH = std::round((whole - inHour) / 3600);
   const char* fillerm = tEstOutM < 10 ? "0" : "";
   const char* filler = tEstOutS < 10 ? "0" : "";
   // The hours are a whole number of any size: plain digits, never an exponent.

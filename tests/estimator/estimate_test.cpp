@@ -167,8 +167,10 @@ TEST(QneLine, MinutesAndSecondsAreTwoDigitsAtAnySize) {
       ++checked;
     }
   EXPECT_EQ(checked, 301u * 5);
-  // Where m - 60 H lost every digit: minutes that printed as exponents.
-  EXPECT_EQ(estimateLine(3.0600925523293336e35), "85002570898037047779932084633600:24:08,3.0600925523293336e+35");
+  // Minutes that once printed as exponents, and far beyond the seconds a
+  // double holds, the true minutes and seconds of the whole number it holds.
+  EXPECT_EQ(estimateLine(3.0600925523293336e35), "85002570898037047779932084633600:54:08,3.0600925523293336e+35");
+  EXPECT_EQ(estimateLine(1.5723535046252347e24), "436764862395898527744:41:52,1.5723535046252347e+24");
 }
 
 TEST(QneSettings, ReadsEveryKeyWithItsConversion) {
