@@ -330,6 +330,33 @@ int64_t removedCount(const Model& m) {
   return std::stoll(number);
 }
 
+// The same settings run with the cull off and on, both checked.
+struct CullPair {
+  std::unique_ptr<Run> off, on;
+};
+CullPair runOffAndOn(nlohmann::json j) {
+  CullPair p;
+  j["c_void"] = false;
+  p.off = run(j);
+  j["c_void"] = true;
+  p.on = run(j);
+  checkCommon(p.off->model, "cull off");
+  checkCommon(p.on->model, "cull on");
+  return p;
+}
+
+// The lines the cull took: the cull only removes, so every cull-on line is a
+// cull-off line, and what is left of those is what it removed.
+std::multiset<std::string> culledLines(const CullPair& p) {
+  std::multiset<std::string> rest(p.off->lines.begin(), p.off->lines.end());
+  for (const std::string& l : p.on->lines) {
+    auto it = rest.find(l);
+    EXPECT_NE(it, rest.end()) << "a line the cull-off run did not write: " << l;
+    if (it != rest.end()) rest.erase(it);
+  }
+  return rest;
+}
+
 class CullRun : public ::testing::TestWithParam<CullCase> {};
 
 TEST_P(CullRun, RemovesWhatTheReplayPredicts) {
@@ -347,13 +374,10 @@ TEST_P(CullRun, RemovesWhatTheReplayPredicts) {
     SCOPED_TRACE(connectivity ? "connectivity on" : "connectivity off");
     nlohmann::json j = base;
     j["connectivity"] = connectivity;
-    j["c_void"] = false;
-    const auto off = run(j);
-    j["c_void"] = true;
-    const auto on = run(j);
-    checkCommon(off->model, "cull off");
-    checkCommon(on->model, "cull on");
+    const CullPair runs = runOffAndOn(j);
     if (HasFailure()) return;
+    const auto& off = runs.off;
+    const auto& on = runs.on;
     const Elements before = elementsOf(off->model);
     std::set<Key> hollow;
     for (const auto& [cell, line] : full.at)
@@ -362,14 +386,8 @@ TEST_P(CullRun, RemovesWhatTheReplayPredicts) {
     // Hollowing only empties cells.
     for (const auto& [cell, line] : before.at) EXPECT_TRUE(full.at.count(cell)) << "a cell the solid run left empty";
 
-    // The cull only removes: the cull-on lines are a sub-multiset of the
-    // cull-off lines, and the missing ones are the replay's.
-    std::multiset<std::string> rest(off->lines.begin(), off->lines.end());
-    for (const std::string& l : on->lines) {
-      auto it = rest.find(l);
-      ASSERT_NE(it, rest.end()) << "a line the cull-off run did not write: " << l;
-      rest.erase(it);
-    }
+    // What the cull removed is what the replay culls.
+    const std::multiset<std::string> rest = culledLines(runs);
     int64_t removing = 0;
     const std::vector<bool> culled = replayCull(before, hollow, kPasses, removing);
     std::multiset<std::string> predicted;
@@ -482,17 +500,12 @@ TEST(CullRunCrate, PartsThatShowStay) {
     qntest::TempDir dir;
     nlohmann::json j = crateSettings(dir);
     j["snot"] = snot;
-    j["c_void"] = false;
-    const auto off = run(j);
-    j["c_void"] = true;
-    const auto on = run(j);
-    checkCommon(off->model, "cull off");
-    checkCommon(on->model, "cull on");
+    const CullPair runs = runOffAndOn(j);
     if (HasFailure()) return;
-    EXPECT_EQ(removedCount(on->model), -1);
-    EXPECT_GT(on->lines.size(), 500u);
-    EXPECT_TRUE(on->lines == off->lines) << off->lines.size() << " part lines without the cull, " << on->lines.size()
-                                         << " with it";
+    EXPECT_EQ(removedCount(runs.on->model), -1);
+    EXPECT_GT(runs.on->lines.size(), 500u);
+    EXPECT_TRUE(runs.on->lines == runs.off->lines)
+        << runs.off->lines.size() << " part lines without the cull, " << runs.on->lines.size() << " with it";
   }
 }
 
@@ -515,22 +528,13 @@ TEST(CullRunCrate, APartHangingInTheHollowStillGoes) {
   j["c_void"] = false;
   j["hollow"] = false;
   const auto solid = run(j);
-  j["hollow"] = true;
-  const auto off = run(j);
-  j["c_void"] = true;
-  const auto on = run(j);
   checkCommon(solid->model, "solid");
-  checkCommon(off->model, "cull off");
-  checkCommon(on->model, "cull on");
+  j["hollow"] = true;
+  const CullPair runs = runOffAndOn(j);
   if (HasFailure()) return;
-
-  std::multiset<std::string> removed(off->lines.begin(), off->lines.end());
-  for (const std::string& l : on->lines) {
-    auto it = removed.find(l);
-    ASSERT_NE(it, removed.end()) << "a line the cull-off run did not write: " << l;
-    removed.erase(it);
-  }
-  EXPECT_EQ(removedCount(on->model), static_cast<int64_t>(removed.size()));
+  const auto& off = runs.off;
+  const std::multiset<std::string> removed = culledLines(runs);
+  EXPECT_EQ(removedCount(runs.on->model), static_cast<int64_t>(removed.size()));
   ASSERT_GT(removed.size(), 0u) << "nothing culled: the fixture shows nothing";
 
   // Inside the model: a cell the solid run fills.

@@ -90,13 +90,19 @@ TEST(RunLimits, GridsThatDoNotFitAreRefusedBeforeTheMemoryLine) {
   EXPECT_EQ(r.modelFile(), "");
 }
 
-TEST(RunLimits, QnvsExtentsAreCheckedBeforeAnyRecord) {
-  InProcess r;
-  // The second line is no record: the header alone decides.
-  r.dir.write("m.qnvs", "x 1000\ny 400\nz 1000\nnot a record\n");
+// Settings for a QNVS file of `header` whose next line is no record: the
+// header alone decides.
+nlohmann::json qnvsHeaderSettings(InProcess& r, const std::string& header) {
+  r.dir.write("m.qnvs", header + "not a record\n");
   nlohmann::json s = qntest::baseSettings(r.dir.path());
   s["format"] = "qnvs";
   s["filepath"] = r.dir.file("m.qnvs");
+  return s;
+}
+
+TEST(RunLimits, QnvsExtentsAreCheckedBeforeAnyRecord) {
+  InProcess r;
+  nlohmann::json s = qnvsHeaderSettings(r, "x 1000\ny 400\nz 1000\n");
   EXPECT_EQ(r.run(s), 1);
   // 1017 x 1017 x 1017 cells of 28 bytes and the landscape materials.
   EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## QNVS file " + r.dir.file("m.qnvs") +
@@ -150,10 +156,7 @@ TEST(RunLimits, RefusalsAtTheBoundReadInOrder) {
   for (double f : {0.9, 0.1, 0.01}) {
     SCOPED_TRACE(f);
     InProcess r;
-    r.dir.write("m.qnvs", "x 1000\ny 400\nz 1000\nnot a record\n");
-    nlohmann::json s = qntest::baseSettings(r.dir.path());
-    s["format"] = "qnvs";
-    s["filepath"] = r.dir.file("m.qnvs");
+    nlohmann::json s = qnvsHeaderSettings(r, "x 1000\ny 400\nz 1000\n");
     r.ctx.memoryLimit = freeBelow(need, f) / 4 * 5;
     EXPECT_EQ(r.run(s), 1);
     const auto [n, m] = refusalFigures(r.err.str(), "grids of about ");
@@ -186,10 +189,7 @@ TEST(RunLimits, AGridPastItsCellsIsRefusedByItsCells) {
   {
     InProcess r;
     r.ctx.memoryLimit = kHuge;
-    r.dir.write("m.qnvs", "x 1000\ny 1000\nz 1000\nnot a record\n");
-    nlohmann::json s = qntest::baseSettings(r.dir.path());
-    s["format"] = "qnvs";
-    s["filepath"] = r.dir.file("m.qnvs");
+    nlohmann::json s = qnvsHeaderSettings(r, "x 1000\ny 1000\nz 1000\n");
     EXPECT_EQ(r.run(s), 1);
     EXPECT_TRUE(qntest::likeLayout(r.err.str(), "####/##/## ##:##:## QNVS file " + r.dir.file("m.qnvs") +
                                                     ", line 3: the extents 1000 x 1000 x 1000 make a grid of "
