@@ -61,6 +61,11 @@ GridNeed gridNeed(const Settings& s, double X, double Y, double Z);
 // A cell links its voxel by a 32-bit index; every grid is held to that
 // bound.
 inline constexpr double kMostGridCells = 2147483647.0;
+// Why a model is refused for its grids: `bytes` (its grids and what is held
+// beside them) beyond `limit`, or else a grid past the cells a link can
+// address, which the line names instead of the machine's memory.
+enum class GridRefusal { None, Memory, Cells };
+GridRefusal gridRefusal(const GridNeed& need, double bytes, double limit);
 // Whether the grids fit `limit` bytes and stay addressable.
 bool gridsFit(const GridNeed& need, double limit);
 // What a model may take of `limit`, the memory the run may use: its grids

@@ -66,9 +66,12 @@ GridNeed gridNeed(const Settings& s, double X, double Y, double Z) {
   return need;
 }
 
-bool gridsFit(const GridNeed& need, double limit) {
-  return need.bytes <= limit && need.largestGridCells <= kMostGridCells;
+GridRefusal gridRefusal(const GridNeed& need, double bytes, double limit) {
+  if (!(bytes <= limit)) return GridRefusal::Memory;
+  return need.largestGridCells > kMostGridCells ? GridRefusal::Cells : GridRefusal::None;
 }
+
+bool gridsFit(const GridNeed& need, double limit) { return gridRefusal(need, need.bytes, limit) == GridRefusal::None; }
 
 double memoryForModel(double limit) {
   // The rest is left to the run's other tables, the program and the system:
@@ -134,8 +137,8 @@ bool readsLarger(std::initializer_list<double> need, double free, int decimals) 
 int refusalDecimals(std::initializer_list<double> need, double free) {
   double total = 0;
   for (double part : need) total += part;
-  // Phrases, or a refusal for another reason than the bytes (a grid past the
-  // cells a link can address): no decimals make the figures read otherwise.
+  // Phrases, or a need that is no number or not larger: no decimals make the
+  // figures read otherwise.
   if (!(total > free) || !printableGigabytes(total) || !printableGigabytes(free)) return -1;
   if (readsLarger(need, free, -1)) return -1;
   for (int d = 1; d < kMostRefusalDecimals; ++d)

@@ -84,12 +84,11 @@ void refuseOversizedMosaic(RunContext& ctx, int64_t n) {
   const double mesh = points * static_cast<double>(sizeof(Vertex) * 2 + sizeof(TextureCoordinate)) +
                       faces * static_cast<double>(sizeof(Face)) * (1 + estimatedPieces(oneFace, 0.49));
   const double memory = memoryForModel(ctx.memoryLimit);
-  // Memory that would hold a grid past the cells a link can address: the
-  // line names the cells, not the machine's memory.
-  if (grids + mesh <= memory && need.largestGridCells > kMostGridCells)
+  const GridRefusal why = gridRefusal(need, grids + mesh, memory);
+  if (why == GridRefusal::Cells)
     fatal(ctx, vf("The mosaic needs a grid of %v cells, more than the %v one grid can hold: lower \"base_size\"",
                   fmtWhole(need.largestGridCells), fmtWhole(kMostGridCells)));
-  if (!(grids + mesh <= memory) || !gridsFit(need, memory)) {
+  if (why == GridRefusal::Memory) {
     const int d = refusalDecimals({grids + mesh}, memory);
     fatal(ctx, vf("The mosaic needs %v for its model and grids, more than the %v of this machine: "
                   "lower \"base_size\"",

@@ -77,12 +77,11 @@ void sizeModel(RunContext& ctx) {
 void refuseOversizedGrids(RunContext& ctx, double X, double Y, double Z) {
   const GridNeed need = gridNeed(ctx.settings, X, Y, Z);
   const double memory = memoryForModel(ctx.memoryLimit);
-  // Memory that would hold a grid past the cells a link can address: the
-  // line names the cells, not the machine's memory.
-  if (X >= 1 && Y >= 1 && Z >= 1 && need.bytes <= memory && need.largestGridCells > kMostGridCells)
+  const GridRefusal why = X >= 1 && Y >= 1 && Z >= 1 ? gridRefusal(need, need.bytes, memory) : GridRefusal::Memory;
+  if (why == GridRefusal::Cells)
     fatal(ctx, vf("The model needs a grid of %v cells, more than the %v one grid can hold: lower \"%v\"",
                   fmtWhole(need.largestGridCells), fmtWhole(kMostGridCells), sizingKey(ctx.settings)));
-  if (!(X >= 1 && Y >= 1 && Z >= 1) || !gridsFit(need, memory)) {
+  if (why == GridRefusal::Memory) {
     const int d = refusalDecimals({need.bytes}, memory);
     fatal(ctx, vf("The model needs %v for its grids, more than the %v of this machine: lower \"%v\"",
                   aboutGigabytes(need.bytes, d), gigabytes(memory, d), sizingKey(ctx.settings)));

@@ -118,12 +118,11 @@ void parseQNVS(RunContext& ctx) {
   const GridNeed need = gridNeed(ctx.settings, static_cast<double>(extent[0]), static_cast<double>(extent[1]),
                                  static_cast<double>(extent[2]));
   const double memory = memoryForModel(ctx.memoryLimit);
-  // Memory that would hold a grid past the cells a link can address: the
-  // line names the cells, not the machine's memory.
-  if (need.bytes <= memory && need.largestGridCells > kMostGridCells)
+  const GridRefusal why = gridRefusal(need, need.bytes, memory);
+  if (why == GridRefusal::Cells)
     file.failAt(3, vf("the extents %v x %v x %v make a grid of %v cells, more than the %v one grid can hold", extent[0],
                       extent[1], extent[2], fmtWhole(need.largestGridCells), fmtWhole(kMostGridCells)));
-  if (!gridsFit(need, memory)) {
+  if (why == GridRefusal::Memory) {
     const int d = refusalDecimals({need.bytes}, memory);
     file.failAt(3, vf("the extents %v x %v x %v make grids of %v, more than the %v of this machine",
                       extent[0], extent[1], extent[2], aboutGigabytes(need.bytes, d), gigabytes(memory, d)));
