@@ -66,8 +66,6 @@ inline constexpr double kMostGridCells = 2147483647.0;
 // address, which the line names instead of the machine's memory.
 enum class GridRefusal { None, Memory, Cells };
 GridRefusal gridRefusal(const GridNeed& need, double bytes, double limit);
-// Whether the grids fit `limit` bytes and stay addressable.
-bool gridsFit(const GridNeed& need, double limit);
 // What a model may take of `limit`, the memory the run may use: its grids
 // and what is held beside them (a mosaic's model, the subdivision's pieces)
 // get four fifths, and the refusals name that share as the machine's memory.

@@ -71,8 +71,6 @@ GridRefusal gridRefusal(const GridNeed& need, double bytes, double limit) {
   return need.largestGridCells > kMostGridCells ? GridRefusal::Cells : GridRefusal::None;
 }
 
-bool gridsFit(const GridNeed& need, double limit) { return gridRefusal(need, need.bytes, limit) == GridRefusal::None; }
-
 double memoryForModel(double limit) {
   // The rest is left to the run's other tables, the program and the system:
   // a model that would fill the machine is refused with a message, not

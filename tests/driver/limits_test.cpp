@@ -385,8 +385,8 @@ TEST(GridNeed, CountsEveryGridTheRunAllocates) {
         for (const auto& f : ctx.pointLSD) bytes += static_cast<double>(f.data.size());
         EXPECT_EQ(need.bytes, bytes) << snot << upsideDown << landscape;
         EXPECT_EQ(need.largestGridCells, largest);
-        EXPECT_TRUE(gridsFit(need, bytes));
-        EXPECT_FALSE(gridsFit(need, bytes - 1));
+        EXPECT_EQ(gridRefusal(need, need.bytes, bytes), GridRefusal::None);
+        EXPECT_EQ(gridRefusal(need, need.bytes, bytes - 1), GridRefusal::Memory);
       }
 }
 
