@@ -189,15 +189,24 @@ bool openAir(const OrientGrid& g, int64_t x, int64_t y, int64_t z) {
   return s == 0 || s == 5;
 }
 
-// Whether a stud cell of the part, or the cell below one of its tube cells,
-// is open air.
+// Whether the part shows: a cell beside one of its cells, across any face,
+// is open air. Its stud cells and the cells below its tubes sit beside its
+// top and bottom cells and are looked at first; a slope's open side is its
+// own reserved air, so a slope with one always shows. The part's own cells
+// are solid and never read as open air, so they need no exclusion.
 bool showsToOpenAir(const OrientGrid& g, const PiID& id, const std::vector<Cell>& studs,
-                    const std::vector<Cell>& tubes) {
+                    const std::vector<Cell>& tubes, const std::vector<Cell>& cells) {
   for (const Cell& c : studs)
     if (openAir(g, id.x + cellComponent(c, 0), id.y + cellComponent(c, 1), id.z + cellComponent(c, 2))) return true;
   for (const Cell& c : tubes)
     if (openAir(g, id.x + cellComponent(c, 0), id.y + cellComponent(c, 1) - 1, id.z + cellComponent(c, 2)))
       return true;
+  static constexpr int64_t kFaces[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Cell& c : cells) {
+    const int64_t x = id.x + cellComponent(c, 0), y = id.y + cellComponent(c, 1), z = id.z + cellComponent(c, 2);
+    for (const auto& f : kFaces)
+      if (openAir(g, x + f[0], y + f[1], z + f[2])) return true;
+  }
   return false;
 }
 
@@ -220,11 +229,11 @@ int64_t cull(RunContext& ctx) {
       const std::vector<Cell>& studs = turnCells(rec.studs, turn);
       if (studs.empty()) continue;
       const std::vector<Cell>& tubes = turnCells(rec.tubes, turn);
-      // Outside landscape mode a part with a stud or an underside on the open
-      // air shows, and stays whatever faces the hollow on its other side.
-      // Landscape terrain has no such holes; its understructure passes keep
-      // their own rule.
-      if (!landscape && showsToOpenAir(*g, id, studs, tubes)) continue;
+      // Outside landscape mode a part with any face on the open air shows,
+      // and stays whatever faces the hollow on its other sides: removing it
+      // would open the hollow to the outside. Landscape terrain has no such
+      // holes; its understructure passes keep their own rule.
+      if (!landscape && showsToOpenAir(*g, id, studs, tubes, turnCells(rec.pa, turn))) continue;
       // In landscape mode any stud cell inside the grid fails the stud side,
       // so the tube side decides for every part with a stud inside the grid.
       bool studSide = true;

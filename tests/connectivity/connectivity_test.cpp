@@ -42,6 +42,15 @@ struct Model : Bench {
     }
     return id;
   }
+  // Every empty cell of grid g hollow: what was placed by hand lies deep in a
+  // hollowed interior, with no face on the open air until a test opens one.
+  void hollowAround(int g = 5) {
+    qn::OrientGrid& t = grid(g);
+    for (int64_t x = 0; x < t.n0; ++x)
+      for (int64_t y = 0; y < t.n1; ++y)
+        for (int64_t z = 0; z < t.n2; ++z)
+          if (t.at(x, y, z).s == 0) t.at(x, y, z).s = 2;
+  }
   PiID placeholder(int64_t x, int64_t y, int64_t z, int64_t part = 3024) {
     put(x, y, z, 4, part);
     return rec(part).ids.back();
@@ -250,21 +259,21 @@ TEST(Repair, BreakRefillsTheInstanceAndItsNeighbours) {
     }
 }
 
-// Plate A on plate B, hollow above A, a solid brick below B; no links.
+// Plate A on plate B, hollow above A and around both, a solid brick below B;
+// no links.
 TEST(Cull, CascadeWithoutLinks) {
   Model m(4, 3, 4);
-  const PiID brick = m.place(3001, 0, 0, 0);
-  const PiID b = m.place(3020, 0, 3, 0);
-  const PiID a = m.place(3020, 0, 4, 0);
-  for (int64_t x = 0; x < 4; ++x)
-    for (int64_t z = 0; z < 2; ++z) m.cell(x, 5, z).s = 2;
+  const PiID brick = m.place(3001, 1, 1, 1);
+  const PiID b = m.place(3020, 1, 4, 1);
+  const PiID a = m.place(3020, 1, 5, 1);
+  m.hollowAround();
   // Held in place by two links of its own.
   m.rec(3001).con[brick.i] = {a, b};
   const int64_t removed[] = {qn::cull(m.ctx), qn::cull(m.ctx), qn::cull(m.ctx)};
   EXPECT_EQ(removed[0], 1);
   EXPECT_FALSE(qn::instanceValid(m.ctx.cat, a.p, a.i));
-  EXPECT_EQ(m.cell(0, 4, 0).s, 2);
-  EXPECT_EQ(m.cell(0, 4, 0).p, 3020);  // occupant and colour stay
+  EXPECT_EQ(m.cell(1, 5, 1).s, 2);
+  EXPECT_EQ(m.cell(1, 5, 1).p, 3020);  // occupant and colour stay
   EXPECT_EQ(removed[1], 1);
   EXPECT_FALSE(qn::instanceValid(m.ctx.cat, b.p, b.i));
   EXPECT_EQ(removed[2], 0);
@@ -297,8 +306,7 @@ TEST(Cull, WhoIsNeverCulled) {
     Model m(3, 3, 3);
     m.ctx.settings.landscape = c.landscape;
     const PiID id = m.placeholder(1, c.y, 1, c.part);
-    m.cell(1, c.y + 1, 1).s = 2;
-    m.cell(1, c.y - 1, 1).s = 2;
+    m.hollowAround();
     m.cell(1, c.y, 1).c = c.colour;
     for (int k = 0; k < c.links; ++k) m.rec(c.part).con[id.i].push_back(qn::instanceId(3001, k, 0, 0, 0, 52, 5));
     EXPECT_EQ(qn::cull(m.ctx), c.removed);
@@ -327,6 +335,8 @@ TEST(Cull, APartWithoutTubeCellsGoesOnlyByItsStuds) {
     SCOPED_TRACE(c.what);
     Model m(8, 4, 8);
     const PiID id = m.place(c.part, 4, 4, 4);
+    // Hollow all round, its open side too, so that only the studs decide.
+    m.hollowAround();
     const int64_t turn = (id.q % 10) - 1;
     const qn::Part& r = m.rec(c.part);
     bool first = true;
@@ -334,43 +344,51 @@ TEST(Cull, APartWithoutTubeCellsGoesOnlyByItsStuds) {
       m.cell(4 + s[0], 4 + s[1], 4 + s[2]).s = first ? c.firstStud : c.studState;
       first = false;
     }
-    // Hollow below every cell of the part.
-    for (const qn::Cell& p : r.pa[static_cast<size_t>(turn)])
-      if (m.cell(4 + p[0], 3 + p[1], 4 + p[2]).s == 0) m.cell(4 + p[0], 3 + p[1], 4 + p[2]).s = 2;
     EXPECT_EQ(qn::cull(m.ctx), c.removed);
     EXPECT_EQ(qn::instanceValid(m.ctx.cat, id.p, id.i), c.removed == 0);
   }
 }
 
-// Outside landscape mode a part that shows stays: a stud cell, or the cell
-// below a tube cell, that is open air (outside the grid, empty, reserved air)
-// keeps it, whatever faces the hollow interior on its other side. In
-// landscape mode studs outside the grid still pass.
+// Outside landscape mode a part that shows stays: a cell beside it across any
+// face that is open air (outside the grid, empty, reserved air) keeps it,
+// whatever faces the hollow interior on its other sides. Its stud cells and
+// the cells below it are such cells. In landscape mode the open air keeps
+// nothing, and studs outside the grid still pass.
 TEST(Cull, APartThatShowsStays) {
-  enum Where { Studs, Below };
+  using Offset = std::array<int64_t, 3>;
   constexpr int64_t kTop = -1;  // the grid's top layer: the studs stand outside it
+  // The 1 x 2 plate fills offsets (0, 0, 0) and (1, 0, 0) from its anchor.
+  const std::vector<Offset> studs{{0, 1, 0}, {1, 1, 0}}, below{{0, -1, 0}, {1, -1, 0}},
+      sides{{-1, 0, 0}, {2, 0, 0}, {0, 0, -1}, {1, 0, -1}, {0, 0, 1}, {1, 0, 1}};
   struct Case {
     const char* what;
-    int64_t y;    // the 1 x 2 plate's layer
-    Where where;  // the cells that get `state`; every other stud and underside cell is hollow
-    bool first;   // only the first of them, else both
+    int64_t x, y;                // the plate's anchor (x, y, 1)
+    std::vector<Offset> opened;  // cells that get `state`; every other empty cell is hollow
     uint8_t state;
     bool landscape;
     int64_t removed;
   };
   const std::vector<Case> cases = {
-      {"studs and underside on the hollow", 4, Studs, false, 2, false, 1},
-      {"a roof: studs to the air", 4, Studs, false, 0, false, 0},
-      {"one stud to the air", 4, Studs, true, 0, false, 0},
-      {"one stud to reserved air", 4, Studs, true, 5, false, 0},
-      {"studs on solid cells, underside on the hollow", 4, Studs, false, 1, false, 1},
-      {"a floor: underside on the air", 4, Below, false, 0, false, 0},
-      {"half the underside on the air", 4, Below, true, 0, false, 0},
-      {"half the underside on reserved air", 4, Below, true, 5, false, 0},
-      {"underside on solid cells, studs to the hollow", 4, Below, false, 1, false, 1},
-      {"studs above the grid", kTop, Studs, false, 2, false, 0},
-      {"underside below the grid", 0, Below, false, 2, false, 0},
-      {"landscape, studs above the grid", kTop, Studs, false, 2, true, 1},
+      {"hollow all round", 1, 4, {}, 2, false, 1},
+      {"a roof: studs to the air", 1, 4, studs, 0, false, 0},
+      {"one stud to the air", 1, 4, {studs[0]}, 0, false, 0},
+      {"one stud to reserved air", 1, 4, {studs[0]}, 5, false, 0},
+      {"studs on solid cells, underside on the hollow", 1, 4, studs, 1, false, 1},
+      {"a floor: underside on the air", 1, 4, below, 0, false, 0},
+      {"half the underside on the air", 1, 4, {below[0]}, 0, false, 0},
+      {"half the underside on reserved air", 1, 4, {below[1]}, 5, false, 0},
+      {"underside on solid cells, studs to the hollow", 1, 4, below, 1, false, 1},
+      {"an end to the air", 1, 4, {sides[0]}, 0, false, 0},
+      {"the other end to the air", 1, 4, {sides[1]}, 0, false, 0},
+      {"one cell of a long side to the air", 1, 4, {sides[3]}, 0, false, 0},
+      {"a long side to reserved air", 1, 4, {sides[4], sides[5]}, 5, false, 0},
+      {"every side on solid cells", 1, 4, sides, 1, false, 1},
+      {"open air across an edge or a corner only", 1, 4, {{-1, 1, 0}, {2, -1, 1}}, 0, false, 1},
+      {"an end beyond the grid", 0, 4, {}, 2, false, 0},
+      {"studs above the grid", 1, kTop, {}, 2, false, 0},
+      {"underside below the grid", 1, 0, {}, 2, false, 0},
+      {"landscape, studs above the grid", 1, kTop, {}, 2, true, 1},
+      {"landscape, an end to the air", 1, 4, {sides[0]}, 0, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -378,20 +396,52 @@ TEST(Cull, APartThatShowsStays) {
     m.ctx.settings.landscape = c.landscape;
     const qn::OrientGrid& g = m.grid();
     const int64_t y0 = c.y == kTop ? g.n1 - 1 : c.y;
-    const PiID id = m.place(3023, 1, y0, 1);
-    const qn::Part& r = m.rec(3023);
-    const size_t turn = static_cast<size_t>((id.q % 10) - 1);
-    for (Where w : {Studs, Below}) {
-      const std::vector<qn::Cell>& list = w == Studs ? r.studs[turn] : r.tubes[turn];
-      ASSERT_EQ(list.size(), 2u);
-      for (size_t k = 0; k < list.size(); ++k) {
-        const int64_t x = 1 + list[k][0], y = y0 + list[k][1] - (w == Below ? 1 : 0), z = 1 + list[k][2];
-        if (y < 0 || y >= g.n1) continue;
-        m.cell(x, y, z).s = w == c.where && (k == 0 || !c.first) ? c.state : 2;
-      }
-    }
+    // A placeholder colour, which the landscape's tube side asks for.
+    const PiID id = m.place(3023, c.x, y0, 1, true, 5, -1);
+    m.hollowAround();
+    for (const Offset& o : c.opened) m.cell(c.x + o[0], y0 + o[1], 1 + o[2]).s = c.state;
     EXPECT_EQ(qn::cull(m.ctx), c.removed);
     EXPECT_EQ(qn::instanceValid(m.ctx.cat, id.p, id.i), c.removed == 0);
+  }
+}
+
+// A slope's open side is its own reserved air, which a placed slope always
+// has: the slope shows and stays. With the same cells hollow instead (its
+// open side toward the interior) its studs decide. The 75-degree slope
+// stood in rings round the foot of a hollowed tower.
+TEST(Cull, ASlopeWithItsOpenSideOnTheAirStays) {
+  for (int64_t part : {3040, 3684, 32803}) {
+    for (uint8_t open : {5, 2}) {
+      SCOPED_TRACE(std::to_string(part) + (open == 5 ? ", open side reserved" : ", open side hollow"));
+      Bench m(8, 6, 8, {part});
+      qn::generateBPConnectivityData(m.ctx.cat);
+      qn::Part& r = m.rec(part);
+      const int64_t turn = 2;
+      const PiID id = qn::instanceId(part, r.ct, 4, 6, 4, 50 + turn + 1, 5);
+      r.ids.push_back(id);
+      r.locArr.push_back(qn::PartInstance{});
+      r.c.push_back(4);
+      r.ct += 1;
+      const std::vector<qn::Cell>& air = r.aa[static_cast<size_t>(turn)];
+      ASSERT_FALSE(air.empty());
+      for (const qn::Cell& c : r.pa[static_cast<size_t>(turn)]) {
+        qn::PointT& k = m.cell(4 + c[0], 6 + c[1], 4 + c[2]);
+        k.s = 1;
+        k.p = id.p;
+        k.i = id.i;
+      }
+      for (const qn::Cell& c : air) {
+        qn::PointT& k = m.cell(4 + c[0], 6 + c[1], 4 + c[2]);
+        k.s = open;
+        k.p = id.p;
+        k.i = id.i;
+      }
+      for (int64_t x = 0; x < m.grid().n0; ++x)
+        for (int64_t y = 0; y < m.grid().n1; ++y)
+          for (int64_t z = 0; z < m.grid().n2; ++z)
+            if (m.cell(x, y, z).s == 0) m.cell(x, y, z).s = 2;
+      EXPECT_EQ(qn::cull(m.ctx), open == 5 ? 0 : 1);
+    }
   }
 }
 
@@ -759,15 +809,14 @@ TEST(Cull, CulledPlaceholderIsNoPlaceholder) {
 }
 
 // The brick-mode last pass after a real cull: a column of three plates
-// (layers 3 to 5) in hollow space is culled in two passes, its ends first,
+// (layers 3 to 5) deep in hollow space is culled in two passes, its ends first,
 // and the 1 x 1 brick that fitted the column before finds no placeholder
 // left.
 TEST(Cull, BrickPassAfterCullAddsNothing) {
   Model m(3, 3, 3);
   m.ctx.settings.brickMode = true;
   for (int64_t y = 3; y < 6; ++y) m.placeholder(1, y, 1);
-  m.cell(1, 6, 1).s = 2;
-  m.cell(1, 2, 1).s = 2;
+  m.hollowAround();
   EXPECT_TRUE(qn::isFree(m.ctx, 1, 3, 1, 1, 3, 1, m.grid(), 3005).freex);
   EXPECT_EQ(qn::cull(m.ctx), 2);
   EXPECT_EQ(m.cell(1, 4, 1).s, 1);

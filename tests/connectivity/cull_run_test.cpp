@@ -206,11 +206,26 @@ std::vector<size_t> chunksOf(const std::vector<std::set<size_t>>& links, size_t&
   return chunk;
 }
 
+constexpr std::array<Key, 6> kFaces{Key{1, 0, 0}, Key{-1, 0, 0}, Key{0, 1, 0},
+                                    Key{0, -1, 0}, Key{0, 0, 1},  Key{0, 0, -1}};
+
+// The cells beside an element across a face of one of its cells.
+std::set<Key> besideOf(const std::vector<Key>& own) {
+  const std::set<Key> ownSet(own.begin(), own.end());
+  std::set<Key> out;
+  for (const Key& c : own)
+    for (const Key& d : kFaces) {
+      const Key n{c[0] + d[0], c[1] + d[1], c[2] + d[2]};
+      if (!ownSet.count(n)) out.insert(n);
+    }
+  return out;
+}
+
 // The cull replayed on the cull-off model: every pass decides on the cells as
 // the pass before left them; a stud or bottom cell passes when it is hollow.
-// A part with a stud or bottom cell on the open air (neither filled nor
-// hollow, the cells outside the grid among them) shows and stays. Returns
-// the culled elements; `removing` counts the passes that removed something.
+// A part with any cell beside it on the open air (neither filled nor hollow,
+// the cells outside the grid among them) shows and stays. Returns the culled
+// elements; `removing` counts the passes that removed something.
 std::vector<bool> replayCull(const Elements& e, const std::set<Key>& hollow, int64_t passes, int64_t& removing) {
   const std::vector<std::set<size_t>> links = linksOf(e);
   std::set<Key> h = hollow;
@@ -224,15 +239,9 @@ std::vector<bool> replayCull(const Elements& e, const std::set<Key>& hollow, int
       const Element& el = e.list[k];
       if (culled[k] || links[k].size() >= 2 || el.studs.empty()) continue;
       bool studSide = true, tubeSide = true, shows = false;
-      for (const Key& s : el.studs) {
-        studSide = studSide && passes_(s);
-        shows = shows || openAir(s);
-      }
-      for (const Key& b : el.bottoms) {
-        const Key below{b[0], b[1] - 1, b[2]};
-        tubeSide = tubeSide && passes_(below);
-        shows = shows || openAir(below);
-      }
+      for (const Key& s : el.studs) studSide = studSide && passes_(s);
+      for (const Key& b : el.bottoms) tubeSide = tubeSide && passes_({b[0], b[1] - 1, b[2]});
+      for (const Key& n : besideOf(el.cells)) shows = shows || openAir(n);
       if (!shows && (studSide || tubeSide)) chosen.push_back(k);
     }
     if (chosen.empty()) break;
@@ -509,9 +518,48 @@ TEST(CullRunCrate, PartsThatShowStay) {
   }
 }
 
-// A box under a pyramid roof, hollowed: parts of the roof's inside hang in
-// the hollow with solid roof above them, and parts on the floor stand in it.
-// Nothing above or below them is open air, so the cull still takes them.
+// The cells a run fills, its reserved air left out.
+std::set<Key> filledCells(const Model& m) {
+  std::set<Key> out;
+  for (const CellBox& c : m.cells)
+    if (!c.air) out.insert(keyOf(c));
+  return out;
+}
+
+// The filled cells of each part line of a model.
+std::map<size_t, std::vector<Key>> cellsByLine(const Model& m) {
+  std::map<size_t, std::vector<Key>> out;
+  for (const CellBox& c : m.cells)
+    if (!c.air) out[c.line].push_back(keyOf(c));
+  return out;
+}
+
+// Every cell beside a removed part, across any face, is one that the run
+// without hollowing fills: the cull took no part with a face on the open air.
+// Returns the removed parts' cells, by line of the cull-off run.
+std::map<size_t, std::vector<Key>> expectRemovedPartsHidden(const Model& solid, const Run& off,
+                                                            const std::multiset<std::string>& removed) {
+  const std::set<Key> model = filledCells(solid);
+  const std::map<size_t, std::vector<Key>> cells = cellsByLine(off.model);
+  std::map<size_t, std::vector<Key>> out;
+  for (size_t k = 0; k < off.lines.size(); ++k) {
+    if (!removed.count(off.lines[k])) continue;
+    const auto it = cells.find(k);
+    if (it == cells.end()) {
+      ADD_FAILURE() << off.lines[k] << ": a removed line with no cells";
+      continue;
+    }
+    out[k] = it->second;
+    for (const Key& n : besideOf(it->second))
+      EXPECT_TRUE(model.count(n)) << off.lines[k] << ": a face on the open air at " << n[0] << " " << n[1] << " "
+                                  << n[2];
+  }
+  return out;
+}
+
+// A box under a pyramid roof, hollowed: the parts at the top of the hollow
+// hang under the roof's solid plates, with the hollow below them. Nothing
+// beside them is open air, so the cull still takes them.
 TEST(CullRunCrate, APartHangingInTheHollowStillGoes) {
   qntest::TempDir dir;
   {
@@ -532,34 +580,53 @@ TEST(CullRunCrate, APartHangingInTheHollowStillGoes) {
   j["hollow"] = true;
   const CullPair runs = runOffAndOn(j);
   if (HasFailure()) return;
-  const auto& off = runs.off;
   const std::multiset<std::string> removed = culledLines(runs);
   EXPECT_EQ(removedCount(runs.on->model), static_cast<int64_t>(removed.size()));
   ASSERT_GT(removed.size(), 0u) << "nothing culled: the fixture shows nothing";
-
-  // Inside the model: a cell the solid run fills.
-  std::set<Key> model;
-  for (const CellBox& c : solid->model.cells)
-    if (!c.air) model.insert(keyOf(c));
-  std::map<size_t, std::vector<Key>> cellsOfLine;
-  for (const CellBox& c : off->model.cells)
-    if (!c.air) cellsOfLine[c.line].push_back(keyOf(c));
-  size_t checked = 0;
-  for (size_t k = 0; k < off->lines.size(); ++k) {
-    if (!removed.count(off->lines[k])) continue;
-    ++checked;
-    const std::vector<Key>& own = cellsOfLine[k];
+  const std::set<Key> filledOff = filledCells(runs.off->model);
+  for (const auto& [line, own] : expectRemovedPartsHidden(solid->model, *runs.off, removed)) {
+    // At the top of the hollow: the roof fills every cell above the part,
+    // and the hollow lies right below it.
     const std::set<Key> ownSet(own.begin(), own.end());
-    // Every cell next to the part, on any side, lies inside the model.
-    for (const Key& c : own)
-      for (const Key& d : {Key{1, 0, 0}, Key{-1, 0, 0}, Key{0, 1, 0}, Key{0, -1, 0}, Key{0, 0, 1}, Key{0, 0, -1}}) {
-        const Key n{c[0] + d[0], c[1] + d[1], c[2] + d[2]};
-        if (!ownSet.count(n)) {
-          EXPECT_TRUE(model.count(n)) << off->lines[k] << ": a side on the open air";
-        }
+    for (const Key& c : own) {
+      if (!ownSet.count({c[0], c[1] + 1, c[2]})) {
+        EXPECT_TRUE(filledOff.count({c[0], c[1] + 1, c[2]})) << runs.off->lines[line] << ": not under the roof";
       }
+      if (!ownSet.count({c[0], c[1] - 1, c[2]})) {
+        EXPECT_FALSE(filledOff.count({c[0], c[1] - 1, c[2]})) << runs.off->lines[line] << ": not over the hollow";
+      }
+    }
   }
-  EXPECT_EQ(checked, removed.size());
+}
+
+// The tower example with its walls and floors one cell thick: the ring of
+// 75-degree slopes round its foot, and the wall bricks, stand between the
+// hollow and the open air with only a side or a slope on the air. The cull
+// leaves every one of them and takes only what is hidden.
+TEST(CullRunTower, ThinWallsKeepEveryPartThatShows) {
+  qntest::TempDir dir;
+  const std::string examples = std::string(QN_ASSET_DIR) + "examples/";
+  nlohmann::json j = nlohmann::json::parse(qntest::readFile(examples + "tower.json"));
+  j["ap"] = dir.path();
+  j["filepath"] = examples + "tower.stl";
+  j["snot"] = false;
+  j["wall"] = 1;
+  j["floor"] = 1;
+  j["base_size"] = 24;
+  j["hollow"] = false;
+  const auto solid = run(j);
+  checkCommon(solid->model, "solid");
+  j["hollow"] = true;
+  const CullPair runs = runOffAndOn(j);
+  if (HasFailure()) return;
+  const std::multiset<std::string> removed = culledLines(runs);
+  EXPECT_EQ(removedCount(runs.on->model), static_cast<int64_t>(removed.size()));
+  ASSERT_GT(removed.size(), 0u) << "nothing culled: the fixture shows nothing";
+  expectRemovedPartsHidden(solid->model, *runs.off, removed);
+  // The ring of slopes is still there.
+  EXPECT_GT(std::count_if(runs.on->lines.begin(), runs.on->lines.end(),
+                          [](const std::string& l) { return l.ends_with("3684c.dat"); }),
+            0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CullRun, ::testing::ValuesIn(kCases),
