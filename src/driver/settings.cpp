@@ -191,6 +191,10 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
     if (it != ctx.cat.pdp.end()) it->second.enabled = 1;
     s.tileSurface = false;
   }
+  // A mosaic is one flat picture, never terrain: landscape mode would force
+  // validation and the cheapest colours on below, and its terrain steps
+  // would paint over the picture.
+  if (s.mosaic) s.landscape = false;
   // Landscape mode.
   if (s.landscape) {
     s.connectivity = false;

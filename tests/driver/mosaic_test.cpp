@@ -237,6 +237,39 @@ TEST(Mosaic, RealRunUsesAndRemovesTheTemporaryObj) {
   EXPECT_FALSE(std::filesystem::exists(assets.file("QuarnelTempObj.obj")));
 }
 
+// The model file's lines after its header line.
+std::vector<std::string> modelBody(const qntest::RunResult& r) {
+  const std::vector<std::string> lines = r.lines();
+  if (lines.empty()) return {};
+  const std::string& result = lines.back();
+  std::vector<std::string> body = splitLines(qntest::readFile(result.substr(0, result.find(" - "))));
+  if (!body.empty()) body.erase(body.begin());
+  return body;
+}
+
+// A mosaic is never a landscape: with "qnl" on, in an asset folder that holds
+// the landscape data, the example builds the same picture as without it.
+TEST(Mosaic, LandscapeSettingBuildsTheSamePicture) {
+  const std::string examples = std::string(QN_ASSET_DIR) + "examples/";
+  std::vector<std::string> bodies[2];
+  for (bool qnl : {false, true}) {
+    SCOPED_TRACE(qnl ? "qnl on" : "qnl off");
+    qntest::TempDir assets;
+    std::filesystem::copy(std::string(QN_ASSET_DIR) + "landscape/QNL", assets.file("QNL"),
+                          std::filesystem::copy_options::recursive);
+    nlohmann::json j = nlohmann::json::parse(qntest::readFile(examples + "mosaic.json"));
+    j["ap"] = assets.path();
+    j["image"] = examples + "smiley.png";
+    j["qnl"] = qnl;
+    const qntest::RunResult r = qntest::runProgram(QN_BIN_QN, {j.dump()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("landscape"), std::string::npos) << r.out;
+    bodies[qnl] = modelBody(r);
+  }
+  ASSERT_GT(bodies[false].size(), 100u);
+  EXPECT_TRUE(bodies[true] == bodies[false]);
+}
+
 TEST(Mosaic, RealRunWithoutPictureStopsCleanly) {
   qntest::TempDir assets;
   const std::string missing = assets.file("missing.png");

@@ -315,6 +315,15 @@ TEST(Settings, DerivedSteps) {
          EXPECT_FALSE(s.doSupportGrid);
          EXPECT_EQ(s.lsDirectory, dir.path() + "/QNL");
        }},
+      {"a mosaic turns landscape off before the landscape's overrides",
+       {{"mosaic", true}, {"qnl", true}, {"validate", false}, {"cheapest", false}, {"tile", true}},
+       [](const Settings& s, const std::string&) {
+         EXPECT_FALSE(s.landscape);
+         EXPECT_FALSE(s.validateColors);
+         EXPECT_FALSE(s.useCheapest);
+         EXPECT_TRUE(s.tileSurface);  // the mosaic setup turns it off later
+         EXPECT_EQ(s.lsDirectory, "");
+       }},
       {"shell off without material and colour keeps the other modes",
        {{"shell", true}, {"connectivity", true}, {"hollow", true}, {"c_void", true}, {"support", true}},
        [](const Settings& s, const std::string&) {
