@@ -20,6 +20,9 @@ std::string fallbackSettingsPath(const RunContext& ctx);
 // ---- start-up -------------------------------------------------------------------
 
 void mosaicSetup(RunContext& ctx);
+// Ends the run when the mosaic of n x n grid points, with its model and its
+// subdivided faces, would not fit the run's memory limit or one grid's cells.
+void refuseOversizedMosaic(RunContext& ctx, int64_t n);
 void printStartupReport(RunContext& ctx);
 // Sizing from maxDim (not for QNVS): scale, offsets and extents.
 void sizeModel(RunContext& ctx);

@@ -64,6 +64,8 @@ class ObjWriter {
   std::string buf_;
 };
 
+}  // namespace
+
 // The mosaic is sized before its model is written: a long thin picture or a
 // large "base_size" must be refused before gigabytes of OBJ reach the disk.
 // Its model lies flat: n - 1 units wide, (n - 1) times the aspect ratio
@@ -95,8 +97,6 @@ void refuseOversizedMosaic(RunContext& ctx, int64_t n) {
                   aboutGigabytes(grids + mesh, d), gigabytes(memory, d)));
   }
 }
-
-}  // namespace
 
 void mosaicSetup(RunContext& ctx) {
   Settings& s = ctx.settings;

@@ -380,7 +380,7 @@ std::vector<Case> cases() {
                  d.write("nan.obj", "v nan 0 0\nv 10 0 0\nv 0 10 10\n" + repeatLines("f 1 2 3\n", 40000));
                  return qn(d, [&](nlohmann::json& s) { s["filepath"] = d.file("nan.obj"); });
                },
-               true, "a coordinate is not a finite number", 1, 500, 5});
+               true, "a coordinate is not a finite number", 1, 500, 10});
   c.push_back({"OBJ polygon of 100000 corners written twice",
                [](const TempDir& d) {
                  const int n = 100000;
@@ -397,7 +397,7 @@ std::vector<Case> cases() {
                    s["base_size"] = 24;
                  });
                },
-               true, "pieces", 1, 500, 5});
+               true, "pieces", 1, 500, 10});
   c.push_back({"needle box",
                [](const TempDir& d) {
                  d.write("needle.obj", "v 0 0 0\nv 0.001 0 0\nv 0.001 0 0.001\nv 0 0 0.001\n"

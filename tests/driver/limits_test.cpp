@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <sstream>
 
 #include "driver/driver.h"
+#include "import/import.h"
 #include "import/mesh_test_util.h"
 #include "import/picture_writers_test.h"
 #include "support.h"
@@ -163,6 +165,117 @@ TEST(RunLimits, RefusalsAtTheBoundReadInOrder) {
     ASSERT_FALSE(n.empty()) << r.err.str();
     ASSERT_NE(n.find('.'), std::string::npos) << r.err.str();
     EXPECT_GT(std::stod(n), std::stod(m)) << r.err.str();
+  }
+}
+
+// The line a check ends the run with, or "" when it lets the run go on.
+std::string refusalOf(const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const RunAbort& a) {
+    return a.line;
+  }
+  return "";
+}
+
+// The largest memory limit a check still refuses, found by halving: the run
+// needs more than what that limit leaves free.
+double tightestRefusedLimit(RunContext& ctx, const std::function<void()>& check) {
+  double lo = 0, hi = 1e16;
+  ctx.memoryLimit = hi;
+  EXPECT_EQ(refusalOf(check), "") << "refused with all the memory there is";
+  for (int k = 0; k < 200; ++k) {
+    const double mid = lo + (hi - lo) / 2;
+    if (mid <= lo || mid >= hi) break;
+    ctx.memoryLimit = mid;
+    (refusalOf(check).empty() ? hi : lo) = mid;
+  }
+  return lo;
+}
+
+// A figure as printed ("12.345") in units of its last decimal, with `decimals`
+// digits after the point; -1 when it has other decimals.
+int64_t printedUnits(const std::string& figure, size_t decimals) {
+  const size_t point = figure.find('.');
+  const size_t has = point == std::string::npos ? 0 : figure.size() - point - 1;
+  if (has != decimals) return -1;
+  std::string digits = figure;
+  if (point != std::string::npos) digits.erase(point, 1);
+  return std::stoll(digits);
+}
+
+// The text between `before` and the next `after` in `line`.
+std::string between(const std::string& line, const std::string& before, const std::string& after) {
+  const size_t a = line.find(before);
+  if (a == std::string::npos) return "";
+  const size_t b = line.find(after, a + before.size());
+  return b == std::string::npos ? "" : line.substr(a + before.size(), b - a - before.size());
+}
+
+// Just below what the mosaic or the subdivision needs, the figures of their
+// lines take the decimals that show the need, added up, larger than what is
+// free; all of them alike.
+TEST(RunLimits, MosaicAndSubdivisionRefusalsAtTheBoundReadInOrder) {
+  struct Check {
+    const char* what;
+    std::function<void(RunContext&)> setUp;
+    std::function<void(RunContext&)> check;
+    // The figures of the need, then the free memory.
+    std::function<std::vector<std::string>(const std::string&)> figures;
+  };
+  const std::vector<Check> checks = {
+      {"mosaic",
+       [](RunContext& ctx) {
+         ctx.settings.desiredMaxDimension = 2000;
+         ctx.mAspectRatio = 0.75;
+       },
+       [](RunContext& ctx) { refuseOversizedMosaic(ctx, 8000); },
+       [](const std::string& line) {
+         return std::vector<std::string>{between(line, "needs about ", " GB for its model"),
+                                         between(line, "more than the ", " GB of this machine")};
+       }},
+      {"subdivision",
+       [](RunContext& ctx) {
+         ctx.settings.filePath = "m.obj";
+         ctx.faces = {{Face{{0, 0, 0}, {4000, 0, 0}, {0, 4000, 0}, {}, {}, {}, 0}}};
+         ctx.univScale = 1;
+         ctx.domx = ctx.domz = 300;
+         ctx.domy = 200;
+       },
+       [](RunContext& ctx) { refuseOversizedSubdivision(ctx); },
+       [](const std::string& line) {
+         return std::vector<std::string>{between(line, " pieces (", " GB) beside "),
+                                         between(line, " beside ", " GB of grids"),
+                                         between(line, "more than the ", " GB of this machine")};
+       }},
+  };
+  for (const Check& c : checks) {
+    std::ostringstream out, err;
+    RunContext ctx(out, err);
+    c.setUp(ctx);
+    const double tightest = tightestRefusedLimit(ctx, [&] { c.check(ctx); });
+    ASSERT_GT(tightest, 2e9) << c.what << ": the need is under whole gigabytes";
+    // What is free lies a byte or two, a millionth, a thousandth below the
+    // need: a byte is the finest step the figures show.
+    for (double limit : {tightest - 2, tightest * (1 - 1e-6), tightest * (1 - 1e-3)}) {
+      SCOPED_TRACE(std::string(c.what) + " at a limit of " + fmtV(limit));
+      ctx.memoryLimit = limit;
+      const std::string line = refusalOf([&] { c.check(ctx); });
+      const std::vector<std::string> f = c.figures(line);
+      ASSERT_FALSE(f.back().empty()) << line;
+      const size_t point = f.front().find('.');
+      ASSERT_NE(point, std::string::npos) << line;
+      const size_t decimals = f.front().size() - point - 1;
+      int64_t need = 0;
+      for (size_t k = 0; k + 1 < f.size(); ++k) {
+        const int64_t u = printedUnits(f[k], decimals);
+        ASSERT_GE(u, 0) << line;
+        need += u;
+      }
+      const int64_t free = printedUnits(f.back(), decimals);
+      ASSERT_GE(free, 0) << line;
+      EXPECT_GT(need, free) << line;
+    }
   }
 }
 

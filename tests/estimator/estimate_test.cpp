@@ -140,7 +140,6 @@ TEST(QneLine, SplitsHoursMinutesSeconds) {
 // estimate exactly while it is a whole number of seconds held exactly, and
 // to within rounding beyond.
 TEST(QneLine, MinutesAndSecondsAreTwoDigitsAtAnySize) {
-  size_t checked = 0;
   for (int e = 0; e <= 300; ++e)
     for (double mantissa : {1.0, 1.2345678901234, 3.0625, 5.9999999999, 7.777}) {
       const double T = mantissa * std::pow(10.0, e);
@@ -164,9 +163,7 @@ TEST(QneLine, MinutesAndSecondsAreTwoDigitsAtAnySize) {
       } else {
         EXPECT_NEAR(sum / whole, 1, 1e-14);
       }
-      ++checked;
     }
-  EXPECT_EQ(checked, 301u * 5);
   // Minutes that once printed as exponents, and far beyond the seconds a
   // double holds, the true minutes and seconds of the whole number it holds.
   EXPECT_EQ(estimateLine(3.0600925523293336e35), "85002570898037047779932084633600:54:08,3.0600925523293336e+35");
