@@ -131,9 +131,11 @@ inline constexpr char kPathSeparator = '/';
 
 // ---- text -------------------------------------------------------------------
 // The OBJ and STL readers of both programs split and read their lines
-// through these, so both programs see the same model. The MTL, availability
-// and landscape readers use splitAt, trimBlanks, replaceAll and decimalField
-// too, within field rules of their own; the QNVS reader uses none of them.
+// through these, so both programs see the same model. Other readers use some
+// of them within field rules of their own: the MTL reader splitAt,
+// trimBlanks and replaceAll; the landscape readers splitAt, replaceAll and
+// decimalField; the availability reader splitAt alone (it trims blanks and
+// tabs itself); the QNVS reader none of them.
 
 // s with every non-overlapping `from`, left to right, replaced by `to`.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
