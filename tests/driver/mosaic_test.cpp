@@ -248,7 +248,8 @@ std::vector<std::string> modelBody(const qntest::RunResult& r) {
 }
 
 // A mosaic is never a landscape: with "qnl" on, in an asset folder that holds
-// the landscape data, the example builds the same picture as without it.
+// the landscape data and the availability file that landscape mode turns on,
+// the example builds the same picture as without it.
 TEST(Mosaic, LandscapeSettingBuildsTheSamePicture) {
   const std::string examples = std::string(QN_ASSET_DIR) + "examples/";
   std::vector<std::string> bodies[2];
@@ -257,6 +258,7 @@ TEST(Mosaic, LandscapeSettingBuildsTheSamePicture) {
     qntest::TempDir assets;
     std::filesystem::copy(std::string(QN_ASSET_DIR) + "landscape/QNL", assets.file("QNL"),
                           std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(std::string(QN_ASSET_DIR) + "landscape/qncvd.qec", assets.file("qncvd.qec"));
     nlohmann::json j = nlohmann::json::parse(qntest::readFile(examples + "mosaic.json"));
     j["ap"] = assets.path();
     j["image"] = examples + "smiley.png";
