@@ -550,11 +550,31 @@ std::map<size_t, std::vector<Key>> expectRemovedPartsHidden(const Model& solid, 
       continue;
     }
     out[k] = it->second;
-    for (const Key& n : besideOf(it->second))
-      EXPECT_TRUE(model.count(n)) << off.lines[k] << ": a face on the open air at " << n[0] << " " << n[1] << " "
-                                  << n[2];
+    size_t open = 0;
+    for (const Key& n : besideOf(it->second)) open += model.count(n) ? 0 : 1;
+    EXPECT_EQ(open, 0u) << off.lines[k] << ": faces on the open air";
   }
   return out;
+}
+
+// The settings run without hollowing, then hollowed with the cull off and on,
+// and the lines the cull took, checked against its console line.
+struct HollowedRuns {
+  std::unique_ptr<Run> solid;
+  CullPair runs;
+  std::multiset<std::string> removed;
+};
+HollowedRuns runSolidThenHollowed(nlohmann::json j) {
+  HollowedRuns h;
+  j["hollow"] = false;
+  j["c_void"] = false;
+  h.solid = run(j);
+  checkCommon(h.solid->model, "solid");
+  j["hollow"] = true;
+  h.runs = runOffAndOn(j);
+  h.removed = culledLines(h.runs);
+  EXPECT_EQ(removedCount(h.runs.on->model), static_cast<int64_t>(h.removed.size()));
+  return h;
 }
 
 // A box under a pyramid roof, hollowed: the parts at the top of the hollow
@@ -573,18 +593,12 @@ TEST(CullRunCrate, APartHangingInTheHollowStillGoes) {
   nlohmann::json j = crateSettings(dir, dir.file("roof.obj"));
   j["snot"] = false;
   j["base_size"] = 12;
-  j["c_void"] = false;
-  j["hollow"] = false;
-  const auto solid = run(j);
-  checkCommon(solid->model, "solid");
-  j["hollow"] = true;
-  const CullPair runs = runOffAndOn(j);
+  const HollowedRuns h = runSolidThenHollowed(j);
   if (HasFailure()) return;
-  const std::multiset<std::string> removed = culledLines(runs);
-  EXPECT_EQ(removedCount(runs.on->model), static_cast<int64_t>(removed.size()));
-  ASSERT_GT(removed.size(), 0u) << "nothing culled: the fixture shows nothing";
+  ASSERT_GT(h.removed.size(), 0u) << "nothing culled: the fixture shows nothing";
+  const CullPair& runs = h.runs;
   const std::set<Key> filledOff = filledCells(runs.off->model);
-  for (const auto& [line, own] : expectRemovedPartsHidden(solid->model, *runs.off, removed)) {
+  for (const auto& [line, own] : expectRemovedPartsHidden(h.solid->model, *runs.off, h.removed)) {
     // At the top of the hollow: the roof fills every cell above the part,
     // and the hollow lies right below it.
     const std::set<Key> ownSet(own.begin(), own.end());
@@ -613,18 +627,12 @@ TEST(CullRunTower, ThinWallsKeepEveryPartThatShows) {
   j["wall"] = 1;
   j["floor"] = 1;
   j["base_size"] = 24;
-  j["hollow"] = false;
-  const auto solid = run(j);
-  checkCommon(solid->model, "solid");
-  j["hollow"] = true;
-  const CullPair runs = runOffAndOn(j);
+  const HollowedRuns h = runSolidThenHollowed(j);
   if (HasFailure()) return;
-  const std::multiset<std::string> removed = culledLines(runs);
-  EXPECT_EQ(removedCount(runs.on->model), static_cast<int64_t>(removed.size()));
-  ASSERT_GT(removed.size(), 0u) << "nothing culled: the fixture shows nothing";
-  expectRemovedPartsHidden(solid->model, *runs.off, removed);
+  ASSERT_GT(h.removed.size(), 0u) << "nothing culled: the fixture shows nothing";
+  expectRemovedPartsHidden(h.solid->model, *h.runs.off, h.removed);
   // The ring of slopes is still there.
-  EXPECT_GT(std::count_if(runs.on->lines.begin(), runs.on->lines.end(),
+  EXPECT_GT(std::count_if(h.runs.on->lines.begin(), h.runs.on->lines.end(),
                           [](const std::string& l) { return l.ends_with("3684c.dat"); }),
             0);
 }
