@@ -189,11 +189,13 @@ bool openAir(const OrientGrid& g, int64_t x, int64_t y, int64_t z) {
   return s == 0 || s == 5;
 }
 
-// Whether the part shows: a cell beside one of its cells, across any face,
-// is open air. Its stud cells and the cells below its tubes sit beside its
-// top and bottom cells and are looked at first; a slope's open side is its
-// own reserved air, so a slope with one always shows. The part's own cells
-// are solid and never read as open air, so they need no exclusion.
+// Whether the part shows: a stud cell, the cell below a tube cell, or a cell
+// beside one of its cells across any face is open air. The stud and tube
+// cells mostly sit beside its top and bottom cells, but the brick-mode
+// records of some parts place them apart from the cells the part fills, so
+// they are looked at on their own. A slope's open side is its own reserved
+// air, so a slope with one always shows. The part's own cells are solid and
+// never read as open air, so they need no exclusion.
 bool showsToOpenAir(const OrientGrid& g, const PiID& id, const std::vector<Cell>& studs,
                     const std::vector<Cell>& tubes, const std::vector<Cell>& cells) {
   for (const Cell& c : studs)

@@ -18,6 +18,15 @@ namespace {
 using placetest::Bench;
 using qn::PiID;
 
+// Every empty cell of the grid hollow: what was placed by hand lies deep in a
+// hollowed interior, with no face on the open air until a test opens one.
+void hollowAround(qn::OrientGrid& t) {
+  for (int64_t x = 0; x < t.n0; ++x)
+    for (int64_t y = 0; y < t.n1; ++y)
+      for (int64_t z = 0; z < t.n2; ++z)
+        if (t.at(x, y, z).s == 0) t.at(x, y, z).s = 2;
+}
+
 struct Model : Bench {
   Model(int64_t x, int64_t y, int64_t z) : Bench(x, y, z, {3001, 3004, 3020, 3023, 3022, 3070}) {
     qn::generateBPConnectivityData(ctx.cat);
@@ -42,15 +51,7 @@ struct Model : Bench {
     }
     return id;
   }
-  // Every empty cell of grid g hollow: what was placed by hand lies deep in a
-  // hollowed interior, with no face on the open air until a test opens one.
-  void hollowAround(int g = 5) {
-    qn::OrientGrid& t = grid(g);
-    for (int64_t x = 0; x < t.n0; ++x)
-      for (int64_t y = 0; y < t.n1; ++y)
-        for (int64_t z = 0; z < t.n2; ++z)
-          if (t.at(x, y, z).s == 0) t.at(x, y, z).s = 2;
-  }
+  void hollowAround() { ::hollowAround(grid()); }
   PiID placeholder(int64_t x, int64_t y, int64_t z, int64_t part = 3024) {
     put(x, y, z, 4, part);
     return rec(part).ids.back();
@@ -436,10 +437,7 @@ TEST(Cull, ASlopeWithItsOpenSideOnTheAirStays) {
         k.p = id.p;
         k.i = id.i;
       }
-      for (int64_t x = 0; x < m.grid().n0; ++x)
-        for (int64_t y = 0; y < m.grid().n1; ++y)
-          for (int64_t z = 0; z < m.grid().n2; ++z)
-            if (m.cell(x, y, z).s == 0) m.cell(x, y, z).s = 2;
+      hollowAround(m.grid());
       EXPECT_EQ(qn::cull(m.ctx), open == 5 ? 0 : 1);
     }
   }

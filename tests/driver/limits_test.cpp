@@ -114,6 +114,16 @@ TEST(RunLimits, QnvsExtentsAreCheckedBeforeAnyRecord) {
   EXPECT_EQ(r.modelFile(), "");
 }
 
+// The line a check ends the run with, or "" when it lets the run go on.
+std::string refusalOf(const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const RunAbort& a) {
+    return a.line;
+  }
+  return "";
+}
+
 // The two figures of a refusal line, as printed: "<need> GB" after `before`
 // and "<free> GB" after "more than the ".
 std::pair<std::string, std::string> refusalFigures(const std::string& line, const std::string& before) {
@@ -140,12 +150,7 @@ TEST(RunLimits, RefusalsAtTheBoundReadInOrder) {
     RunContext ctx(out, err);
     const double need = gridNeed(ctx.settings, 500, 300, 500).bytes;
     ctx.memoryLimit = freeBelow(need, f) / 4 * 5;
-    std::string line;
-    try {
-      refuseOversizedGrids(ctx, 500, 300, 500);
-    } catch (const RunAbort& a) {
-      line = a.line;
-    }
+    const std::string line = refusalOf([&] { refuseOversizedGrids(ctx, 500, 300, 500); });
     const auto [n, m] = refusalFigures(line, "needs about ");
     ASSERT_FALSE(n.empty()) << line;
     ASSERT_NE(n.find('.'), std::string::npos) << line;
@@ -166,16 +171,6 @@ TEST(RunLimits, RefusalsAtTheBoundReadInOrder) {
     ASSERT_NE(n.find('.'), std::string::npos) << r.err.str();
     EXPECT_GT(std::stod(n), std::stod(m)) << r.err.str();
   }
-}
-
-// The line a check ends the run with, or "" when it lets the run go on.
-std::string refusalOf(const std::function<void()>& check) {
-  try {
-    check();
-  } catch (const RunAbort& a) {
-    return a.line;
-  }
-  return "";
 }
 
 // The largest memory limit a check still refuses, found by halving: the run
@@ -288,12 +283,7 @@ TEST(RunLimits, AGridPastItsCellsIsRefusedByItsCells) {
     std::ostringstream out, err;
     RunContext ctx(out, err);
     ctx.memoryLimit = kHuge;
-    std::string line;
-    try {
-      refuseOversizedGrids(ctx, 1000, 1000, 1000);
-    } catch (const RunAbort& a) {
-      line = a.line;
-    }
+    const std::string line = refusalOf([&] { refuseOversizedGrids(ctx, 1000, 1000, 1000); });
     // 1017 x 2517 x 1017 cells.
     EXPECT_TRUE(qntest::likeLayout(line, "####/##/## ##:##:## The model needs a grid of 2603305413 cells, more than "
                                          "the 2147483647 one grid can hold: lower \"base_size\""))
