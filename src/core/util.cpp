@@ -93,10 +93,13 @@ std::string fmtWhole(double v) {
 
 int64_t intRound(double x) {
   // x - trunc(x) is fmod(x, 1) exactly (the difference is representable),
-  // without the division loop.
-  double m = x - std::trunc(x);
-  if (m < 0.5) return static_cast<int64_t>(x - m);
-  return static_cast<int64_t>(x + 1 - m);
+  // without the division loop. The result is built from trunc(x), which is
+  // exact, and never from x + 1 - m: that sum can round to just below the
+  // integer above x (1.8 + 1 - 0.8 gives 1.9999999999999998), and truncating
+  // it would land one short.
+  const double t = std::trunc(x);
+  const double m = x - t;
+  return static_cast<int64_t>(t) + (m < 0.5 ? 0 : 1);
 }
 
 int64_t roundHalfAway(double x) { return static_cast<int64_t>(std::round(x)); }

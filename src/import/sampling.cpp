@@ -13,8 +13,10 @@ namespace {
 // point, so that coordinates far outside the picture cannot overflow.
 double intRoundValue(double x) {
   if (!std::isfinite(x)) return x;
-  const double m = std::fmod(x, 1.0);
-  return m < 0.5 ? std::trunc(x - m) : std::trunc(x + 1 - m);
+  // As intRound: from the exact truncation, never from x + 1 - m, which can
+  // fall just short of the integer above x.
+  const double t = std::trunc(x);
+  return x - t < 0.5 ? t : t + 1;
 }
 
 // Round half away from zero of a value of 0 or more, limited to limit - 1.

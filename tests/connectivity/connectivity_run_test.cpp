@@ -274,7 +274,7 @@ const ReportCase kReportCases[] = {
     {"torus_i0_c1", {Shape::Torus, 18}, 0, 1},
     {"torus_i0_c3", {Shape::Torus, 18}, 0, 3},
     {"torus_i2_c1", {Shape::Torus, 18}, 2, 1},
-    {"torus_i2_c3", {Shape::Torus, 18}, 2, 3},
+    {"torus_i2_c3", {Shape::Torus, 20}, 2, 3},
     {"torus_i1_c2", {Shape::Torus, 18}, 1, 2},
     {"torus_i3_c1", {Shape::Torus, 18}, 3, 1},
     {"hollow_torus_i2_c1", {Shape::Torus, 24, true}, 2, 1},
@@ -282,6 +282,8 @@ const ReportCase kReportCases[] = {
     // only the first report is printed.
     {"sphere24_i2_c1_early", {Shape::Sphere, 24}, 2, 1, true},
     {"striped_sphere16_i2_c1_early", {Shape::StripedSphere, 16}, 2, 1, true},
+    // Three chunks allowed, and no more left after the first iteration.
+    {"torus_i2_c3_early", {Shape::Torus, 18}, 2, 3, true},
     // Connected in the last iteration allowed, which prints its report.
     {"striped_sphere24_i2_c1", {Shape::StripedSphere, 24}, 2, 1},
     // No chunk counts: every element is broken and merged again, and the

@@ -76,9 +76,28 @@ TEST(IntRound, HalfUpForPositiveTowardZeroForNegative) {
     double x;
     int64_t want;
   };
-  const Case cases[] = {{0.5, 1},   {1.4999, 1}, {3.0, 3},   {2.5, 3},    {2.49, 2}, {-0.5, 0},
-                        {-1.5, -1}, {-3.9, -3},  {-10.5, -10}, {-10.7, -10}, {-0.2, 0}, {0.0, 0}};
+  const Case cases[] = {
+      {0.5, 1},   {1.4999, 1}, {3.0, 3},     {2.5, 3},     {2.49, 2}, {-0.5, 0},
+      {-1.5, -1}, {-3.9, -3},  {-10.5, -10}, {-10.7, -10}, {-0.2, 0}, {0.0, 0},
+      // Fractions of 0.5 or more whose x + 1 - fmod(x, 1) falls just below
+      // the integer above x: they must still round up.
+      {0.6, 1},   {1.8, 2},    {2.8, 3},     {3.6, 4},     {1.7, 2},  {7.9, 8},
+      {49.6, 50}, {99.9, 100}, {0.4999999999999999, 0},     {0.5000000000000001, 1},
+      {4503599627370495.5, 4503599627370496},  {9007199254740993.0, 9007199254740992},
+      {-1.8, -1}, {-3.6, -3},  {-0.9999999999999999, 0}};
   for (const Case& c : cases) EXPECT_EQ(intRound(c.x), c.want) << c.x;
+}
+
+// Every hundredth from 0 to 100, the answer worked out in whole numbers:
+// hundredths 50 to 99 round up, 0 to 49 down, and the negative value goes
+// toward zero.
+TEST(IntRound, EveryHundredthUpToAHundred) {
+  for (int64_t i = 0; i <= 10000; ++i) {
+    const double x = static_cast<double>(i) / 100.0;
+    const int64_t whole = i / 100, up = i % 100 >= 50 ? 1 : 0;
+    ASSERT_EQ(intRound(x), whole + up) << x;
+    ASSERT_EQ(intRound(-x), -whole) << -x;
+  }
 }
 
 TEST(PlatesOf, RoundsHalvesAwayFromZero) {

@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -425,6 +428,117 @@ TEST(MaterialRealRun, UnreadableSinglePictureProceedsWithoutColour) {
   ASSERT_LT(at, lines.size()) << r.out;
   EXPECT_EQ(lines[at - 1], "");
   EXPECT_EQ(lines[lines.size() - 2], "FINISHED");
+}
+
+// Cubes of 10 units, 20 apart along x, each with every face on one texture
+// coordinate of its own; the picture given as "image" colours them.
+std::string cubesOn(const std::vector<std::array<double, 2>>& uv) {
+  std::string obj;
+  const char* const faces[] = {"1 4 3 2", "5 6 7 8", "1 2 6 5", "2 3 7 6", "3 4 8 7", "4 1 5 8"};
+  for (size_t k = 0; k < uv.size(); ++k) {
+    const double x0 = 20.0 * static_cast<double>(k);
+    for (const auto& c : std::vector<std::array<double, 3>>{
+             {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}})
+      obj += "v " + qn::fmtV(x0 + c[0]) + " " + qn::fmtV(c[1]) + " " + qn::fmtV(c[2]) + "\n";
+    obj += "vt " + qn::fmtV(uv[k][0]) + " " + qn::fmtV(uv[k][1]) + "\n";
+    for (const char* f : faces) {
+      obj += "f";
+      std::istringstream in(f);
+      for (int i; in >> i;) obj += " " + std::to_string(i + 8 * static_cast<int>(k)) + "/" + std::to_string(k + 1);
+      obj += "\n";
+    }
+  }
+  return obj;
+}
+
+// The colours of the part lines, cube by cube, the hidden inside's neutral
+// colour left out. With four cubes the model is 70 units long, so at
+// "base_size" 70 a cube starts every 20 studs (400 LDraw units along z, where
+// the model's x lies) and each line's centre lies within its own cube.
+constexpr int64_t kNeutral = 71;
+
+std::vector<std::set<int64_t>> coloursByCube(const nlohmann::json& j, size_t cubes) {
+  const qntest::RunResult r = qntest::runProgram(QN_BIN_QN, {j.dump()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const Lines lines = r.lines();
+  if (lines.empty()) return {};
+  const std::string& result = lines.back();
+  std::istringstream file(qntest::readFile(result.substr(0, result.find(" - "))));
+  std::vector<std::pair<double, int64_t>> parts;
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream w(line);
+    int type = 0;
+    int64_t colour = 0;
+    double x = 0, y = 0, z = 0;
+    if (w >> type >> colour >> x >> y >> z && type == 1 && colour != kNeutral) parts.push_back({z, colour});
+  }
+  std::vector<std::set<int64_t>> out(cubes);
+  if (parts.empty()) return out;
+  double lo = parts[0].first;
+  for (const auto& p : parts) lo = std::min(lo, p.first);
+  for (const auto& p : parts) {
+    const auto k = static_cast<size_t>((p.first - lo + 100) / 400);
+    out[std::min(cubes - 1, k)].insert(p.second);
+  }
+  return out;
+}
+
+nlohmann::json pictureSettings(const qntest::TempDir& dir, const std::string& obj, const std::string& picture,
+                               int64_t base) {
+  dir.write("cubes.obj", obj);
+  nlohmann::json j = qntest::baseSettings(dir.path());
+  j["filepath"] = dir.file("cubes.obj");
+  j["image"] = picture;
+  j["color"] = true;
+  j["base_size"] = base;
+  j["colors"] = {4, 2, 1, 14};
+  j["neutral"] = kNeutral;
+  return j;
+}
+
+// Red (4), green (2), blue (1) and yellow (14) as the colour table has them.
+const uint8_t kRed[3] = {201, 25, 9}, kGreen[3] = {35, 120, 65}, kBlue[3] = {0, 86, 191}, kYellow[3] = {242, 205, 55};
+
+std::vector<uint8_t> pixels(std::initializer_list<const uint8_t*> colours) {
+  std::vector<uint8_t> out;
+  for (const uint8_t* c : colours) out.insert(out.end(), c, c + 3);
+  return out;
+}
+
+// v x 2 = 1.8 rounds to 2, the top row; u x 2 = 0.2 to 0, the left column.
+// Rounding that fell one short at 1.8 read the bottom row's yellow.
+TEST(PictureRun, TwoByTwoPictureAtPointOneAndPointNineReadsTopLeft) {
+  qntest::TempDir dir;
+  pictest::writeRgbPng(dir.file("p.png"), 2, 2, pixels({kRed, kBlue, kYellow, kGreen}));
+  const auto got = coloursByCube(pictureSettings(dir, cubesOn({{0.1, 0.9}}), dir.file("p.png"), 10), 1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], std::set<int64_t>{4});
+}
+
+// The column is the rounded product u x width: a palette's colour is read
+// from its pixel's left edge, and from its centre only rows read right.
+TEST(PictureRun, PaletteColumnsReadFromTheLeftEdgeRowsFromTheCentre) {
+  qntest::TempDir dir;
+  pictest::writeRgbPng(dir.file("row.png"), 4, 1, pixels({kRed, kGreen, kBlue, kYellow}));
+  pictest::writeRgbPng(dir.file("column.png"), 1, 4, pixels({kRed, kGreen, kBlue, kYellow}));
+  using S = std::set<int64_t>;
+  const std::vector<S> inTurn = {S{4}, S{2}, S{1}, S{14}};
+  struct Case {
+    const char* name;
+    const char* picture;
+    std::vector<std::array<double, 2>> uv;
+    std::vector<S> want;
+  };
+  const Case cases[] = {
+      {"row, left edges", "row.png", {{0, 0.5}, {0.25, 0.5}, {0.5, 0.5}, {0.75, 0.5}}, inTurn},
+      {"row, centres", "row.png", {{0.125, 0.5}, {0.375, 0.5}, {0.625, 0.5}, {0.875, 0.5}},
+       {S{2}, S{1}, S{14}, S{14}}},
+      // Rows count from the bottom: red, the top row, is at v 0.875.
+      {"column, centres", "column.png", {{0.5, 0.875}, {0.5, 0.625}, {0.5, 0.375}, {0.5, 0.125}}, inTurn},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(coloursByCube(pictureSettings(dir, cubesOn(c.uv), dir.file(c.picture), 70), 4), c.want) << c.name;
+  }
 }
 
 }  // namespace

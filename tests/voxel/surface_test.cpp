@@ -276,11 +276,12 @@ TEST(SurfacePlating, SidewaysGrids) {
 }
 
 // The cell rule as each grid once worked it out, all six values rounded
-// through fmod: rounding only the grid's own three values, without fmod,
-// must give the same cells in all six grids.
+// with the fraction taken through fmod (the integer part x - m is exact, so
+// the result is that plus one when m is 0.5 or more): rounding only the
+// grid's own three values must give the same cells in all six grids.
 int64_t fmodRound(double x) {
   const double m = std::fmod(x, 1.0);
-  return m < 0.5 ? static_cast<int64_t>(x - m) : static_cast<int64_t>(x + 1 - m);
+  return static_cast<int64_t>(x - m) + (m < 0.5 ? 0 : 1);
 }
 std::array<int64_t, 3> perGridCell(const RunContext& ctx, int g, int64_t L0, int64_t L1, double x, double y,
                                    double z) {
