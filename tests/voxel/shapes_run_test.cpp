@@ -346,5 +346,25 @@ TEST(ShapesRun, MosaicIsAFlatLayerInThePicturesColours) {
   EXPECT_GT(checked, 40);
 }
 
+// The bundled sample and examples as a user first runs them: every part line
+// reads back as its cells, no two share space, and the result line counts
+// them. (The landscape sample's own runs are read back with its objects in
+// the landscape tests.)
+TEST(ShapesRun, BundledExamplesStandApart) {
+  const std::string assets = QN_ASSET_DIR;
+  for (const char* name : {"tst.json", "examples/crate.json", "examples/tower.json", "examples/connectivity.json",
+                           "examples/mosaic.json", "examples/qnvs.json"}) {
+    SCOPED_TRACE(name);
+    qntest::TempDir dir;
+    nlohmann::json j = nlohmann::json::parse(qntest::readFile(assets + name));
+    for (const char* key : {"filepath", "image"}) {
+      const std::string v = j[key];
+      if (v.starts_with("assets/")) j[key] = assets + v.substr(7);
+    }
+    j["ap"] = dir.path();
+    checkCommon(runQn(j), name);
+  }
+}
+
 }  // namespace
 }  // namespace qn
