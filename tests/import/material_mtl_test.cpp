@@ -16,6 +16,7 @@
 #include "import/import.h"
 #include "import/picture_writers_test.h"
 #include "support.h"
+#include "voxel/model_readback.h"
 
 namespace {
 
@@ -451,34 +452,22 @@ std::string cubesOn(const std::vector<std::array<double, 2>>& uv) {
   return obj;
 }
 
-// The colours of the part lines, cube by cube, the hidden inside's neutral
-// colour left out. With four cubes the model is 70 units long, so at
-// "base_size" 70 a cube starts every 20 studs (400 LDraw units along z, where
-// the model's x lies) and each line's centre lies within its own cube.
+// The colours of the built cells, cube by cube, the hidden inside's neutral
+// colour left out. The cubes lie apart along LDraw z (where the model's x
+// lies), so a gap of more than one stud between cells starts the next cube.
 constexpr int64_t kNeutral = 71;
 
-std::vector<std::set<int64_t>> coloursByCube(const nlohmann::json& j, size_t cubes) {
-  const qntest::RunResult r = qntest::runProgram(QN_BIN_QN, {j.dump()});
-  EXPECT_EQ(r.status, 0) << r.err;
-  const Lines lines = r.lines();
-  if (lines.empty()) return {};
-  const std::string& result = lines.back();
-  std::istringstream file(qntest::readFile(result.substr(0, result.find(" - "))));
-  std::vector<std::pair<double, int64_t>> parts;
-  for (std::string line; std::getline(file, line);) {
-    std::istringstream w(line);
-    int type = 0;
-    int64_t colour = 0;
-    double x = 0, y = 0, z = 0;
-    if (w >> type >> colour >> x >> y >> z && type == 1 && colour != kNeutral) parts.push_back({z, colour});
-  }
-  std::vector<std::set<int64_t>> out(cubes);
-  if (parts.empty()) return out;
-  double lo = parts[0].first;
-  for (const auto& p : parts) lo = std::min(lo, p.first);
-  for (const auto& p : parts) {
-    const auto k = static_cast<size_t>((p.first - lo + 100) / 400);
-    out[std::min(cubes - 1, k)].insert(p.second);
+std::vector<std::set<int64_t>> coloursByCube(const nlohmann::json& j) {
+  const qn::readback::Model m = qn::readback::runQn(j);
+  EXPECT_EQ(m.status, 0) << m.err;
+  EXPECT_TRUE(m.unread.empty());
+  std::vector<std::pair<double, int64_t>> cells;
+  for (const auto& [cell, colour] : m.colouredCells) cells.push_back({cell.centre()[2], colour});
+  std::sort(cells.begin(), cells.end());
+  std::vector<std::set<int64_t>> out;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i == 0 || cells[i].first - cells[i - 1].first > 20) out.emplace_back();
+    if (cells[i].second != kNeutral) out.back().insert(cells[i].second);
   }
   return out;
 }
@@ -510,9 +499,8 @@ std::vector<uint8_t> pixels(std::initializer_list<const uint8_t*> colours) {
 TEST(PictureRun, TwoByTwoPictureAtPointOneAndPointNineReadsTopLeft) {
   qntest::TempDir dir;
   pictest::writeRgbPng(dir.file("p.png"), 2, 2, pixels({kRed, kBlue, kYellow, kGreen}));
-  const auto got = coloursByCube(pictureSettings(dir, cubesOn({{0.1, 0.9}}), dir.file("p.png"), 10), 1);
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], std::set<int64_t>{4});
+  EXPECT_EQ(coloursByCube(pictureSettings(dir, cubesOn({{0.1, 0.9}}), dir.file("p.png"), 10)),
+            std::vector<std::set<int64_t>>{{4}});
 }
 
 // The column is the rounded product u x width: a palette's colour is read
@@ -537,7 +525,7 @@ TEST(PictureRun, PaletteColumnsReadFromTheLeftEdgeRowsFromTheCentre) {
       {"column, centres", "column.png", {{0.5, 0.875}, {0.5, 0.625}, {0.5, 0.375}, {0.5, 0.125}}, inTurn},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(coloursByCube(pictureSettings(dir, cubesOn(c.uv), dir.file(c.picture), 70), 4), c.want) << c.name;
+    EXPECT_EQ(coloursByCube(pictureSettings(dir, cubesOn(c.uv), dir.file(c.picture), 70)), c.want) << c.name;
   }
 }
 
