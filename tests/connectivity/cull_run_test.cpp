@@ -448,16 +448,16 @@ TEST_P(CullRun, NoRepairGivesTheSameCullWithOrWithoutConnectivity) {
 }
 
 // Without hollowing there is no interior for a part to face: the cull takes
-// nothing from the sample house. Its outer wall holds parts without tube
-// cells whose studs face the open air, a row of inverted curved slopes under
-// the eaves at 48 and upright brackets near the roof at 60 with SNOT off.
+// nothing from the sample house. Its outside holds parts without tube cells
+// whose studs face the open air: brackets with their side studs out at 48
+// with SNOT, and slopes on the roof at 60 without.
 TEST(CullRunHouse, WithoutHollowingEveryPartStays) {
   struct Case {
     double base;
     bool snot, tile;
     const char* part;  // a part of the outer wall the cull must leave
   };
-  for (const Case& c : {Case{48, true, false, "32803.dat"}, Case{60, false, true, "24201.dat"}}) {
+  for (const Case& c : {Case{48, true, false, "41682.dat"}, Case{60, false, false, "3039.dat"}}) {
     SCOPED_TRACE(c.base);
     qntest::TempDir dir;
     std::filesystem::copy_file(std::string(QN_ASSET_DIR) + "sample.obj", dir.file("sample.obj"));

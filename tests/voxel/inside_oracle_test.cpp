@@ -509,6 +509,101 @@ TEST(InsideOracle, LatticeSidesAreTheWindingNumbers) {
   EXPECT_GT(outside, 300);
 }
 
+// ---- the bundled meshes ---------------------------------------------------------------------
+
+// A bundled example's settings, its paths made absolute and its model
+// written to `dir`, with "hollow" as given.
+nlohmann::json exampleSettings(const qntest::TempDir& dir, const std::string& name, bool hollow, bool snot) {
+  const std::string assets = QN_ASSET_DIR;
+  nlohmann::json j = nlohmann::json::parse(qntest::readFile(assets + name));
+  auto absolute = [&](nlohmann::json& v) {
+    const std::string path = v;
+    if (path.starts_with("assets/")) v = assets + path.substr(7);
+  };
+  absolute(j["filepath"]);
+  for (auto& [picture, path] : j["image_map"].items()) absolute(path);
+  j["ap"] = dir.path();
+  j["hollow"] = hollow;
+  j["snot"] = snot;
+  return j;
+}
+
+struct Example {
+  const char* settings;
+  // Hollowing empties the upright grid alone: the tower's shaft is so thin
+  // that with SNOT its middle is built sideways, behind its walls, and stays.
+  bool snotWhenHollowed;
+};
+
+void PrintTo(const Example& e, std::ostream* os) { *os << e.settings; }
+
+class BundledMesh : public testing::TestWithParam<Example> {};
+
+// A user's first runs: the bundled meshes are closed solids, each object by
+// itself, so every point well inside is built; with "hollow" the points
+// around the middle are empty instead and the model differs. (The sample
+// house once came as two open groups, a box without a top and a roof
+// without a base, and built as its skin alone.) Each runs with the rest of
+// its own settings, the connectivity example's repair and cull among them.
+TEST_P(BundledMesh, IsBuiltSolidAndHollowedByHollow) {
+  const std::string name = GetParam().settings;
+  const bool snot = nlohmann::json::parse(qntest::readFile(std::string(QN_ASSET_DIR) + name))["snot"];
+  qntest::TempDir dir;
+  const nlohmann::json solidSettings = exampleSettings(dir, name, false, snot);
+  const Solid solid = placedMesh(solidSettings);
+  const Model shipped = runQn(solidSettings);
+  const Model& m = shipped;
+  checkCommon(m, name);
+  if (HasFatalFailure()) return;
+  const Verdict v = judge(solid, m);
+  EXPECT_GT(v.deepPoints, 1000) << name;
+  EXPECT_EQ(v.empty, 0) << name << ": " << v.empty << " of " << v.deepPoints
+                        << " points more than half a stud inside are not built, first at " << v.firstEmpty;
+  EXPECT_EQ(v.stray, 0) << name << ": " << v.stray << " cells lie more than a stud and a half outside, first "
+                        << v.firstStray;
+
+  // Solid and hollowed with the SNOT setting hollowing is tried with.
+  const bool hollowSnot = GetParam().snotWhenHollowed && snot;
+  qntest::TempDir plainDir, hollowDir;
+  const Model other = hollowSnot == snot ? Model() : runQn(exampleSettings(plainDir, name, false, hollowSnot));
+  const Model& plain = hollowSnot == snot ? shipped : other;
+  const Model h = runQn(exampleSettings(hollowDir, name, true, hollowSnot));
+  checkCommon(plain, name + " solid");
+  checkCommon(h, name + " hollowed");
+  if (HasFatalFailure()) return;
+  auto partLines = [](const Model& model) {
+    const std::string text = qntest::readFile(model.path);
+    return text.substr(text.find('\n'));
+  };
+  EXPECT_NE(partLines(h), partLines(plain)) << name;
+  // The lattice points nearest the middle of the mesh's box, and their
+  // neighbours a stud across and a plate up or down.
+  const Vec mid{(solid.lo[0] + solid.hi[0]) / 2, (solid.lo[1] + solid.hi[1]) / 2, (solid.lo[2] + solid.hi[2]) / 2};
+  const Occupancy solidCells(plain), hollowCells(h);
+  int middle = 0;
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dz = -1; dz <= 1; ++dz) {
+        const Vec p{20 * (std::round((mid[0] - 11) / 20) + dx) + 11, -8 * (std::round((-mid[1] - 3) / 8) + dy) - 3,
+                    20 * (std::round((mid[2] - 11) / 20) + dz) + 11};
+        ASSERT_TRUE(solid.inside(p) && !solid.near(p, 60)) << name << ": " << pointText(p) << " is not deep inside";
+        EXPECT_TRUE(solidCells.covered(p)) << name << ": " << pointText(p);
+        EXPECT_FALSE(hollowCells.covered(p)) << name << " hollowed: " << pointText(p);
+        ++middle;
+      }
+  EXPECT_EQ(middle, 27);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, BundledMesh,
+                         testing::Values(Example{"tst.json", true}, Example{"examples/crate.json", true},
+                                         Example{"examples/tower.json", false},
+                                         Example{"examples/connectivity.json", true}),
+                         [](const testing::TestParamInfo<Example>& info) {
+                           std::string n = info.param.settings;
+                           n = n.substr(n.rfind('/') + 1);
+                           return n == "tst.json" ? std::string("sample_house") : n.substr(0, n.find('.'));
+                         });
+
 // ---- faults seen in runs ---------------------------------------------------------------------
 
 int64_t filledCells(const Model& m) {
