@@ -1,5 +1,8 @@
 #include "core/face_rules.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +30,55 @@ std::string objFaceVertices(const std::vector<std::string>& fields, int64_t befo
     vertices.push_back(i);
   }
   return "";
+}
+
+void markObjCorners(std::string_view line, std::vector<bool>& named, std::vector<int64_t>& ahead) {
+  const auto before = static_cast<int64_t>(named.size());
+  auto mark = [&](std::string_view corner) {
+    const int64_t i = objCornerVertex(corner, before);
+    if (i < 1) return;
+    if (i <= before)
+      named[static_cast<size_t>(i - 1)] = true;
+    else
+      ahead.push_back(i);
+  };
+  if (!oSplitPlain(line)) {
+    const std::vector<std::string> f = oSplit(line);
+    for (size_t k = 1; k < f.size(); ++k) mark(f[k]);
+    return;
+  }
+  // The fields as oSplit gives them, without making them.
+  for (size_t at = line.find(' ') + 1; at <= line.size();) {
+    const size_t end = std::min(line.find(' ', at), line.size());
+    mark(line.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
+void markObjCornersAhead(const std::vector<int64_t>& ahead, std::vector<bool>& named) {
+  for (const int64_t c : ahead)
+    if (c <= static_cast<int64_t>(named.size())) named[static_cast<size_t>(c - 1)] = true;
+}
+
+ObjNumberFault readObjNumbers(const std::vector<std::string>& fields, size_t count, double* values) {
+  ObjNumberFault fault;
+  for (size_t k = 0; k < count; ++k) {
+    values[k] = 0;
+    if (k + 1 >= fields.size()) continue;
+    const std::optional<double> v = decimalField(fields[k + 1]);
+    if (v) values[k] = *v;
+    if (!fault && !(v && std::isfinite(*v))) {
+      fault.field = static_cast<uint8_t>(k + 1);
+      fault.infinite = v.has_value();
+    }
+  }
+  return fault;
+}
+
+std::string objNumberFaultText(ObjNumberFault fault, bool vertexLine) {
+  const char axis = (vertexLine ? "xyz" : "uvw")[fault.field - 1];
+  return vf("the %v coordinate of a %v line is not a %vnumber", std::string(1, axis),
+            vertexLine ? "vertex" : "texture coordinate", fault.infinite ? "finite " : "");
 }
 
 int64_t StlFacets::other(std::string_view line) {

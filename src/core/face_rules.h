@@ -23,6 +23,34 @@ std::string objFaceVertices(const std::vector<std::string>& fields, int64_t befo
 // number is no number, 0, or counts back past the first vertex.
 int64_t objCornerVertex(std::string_view corner, int64_t before);
 
+// Marks the vertices that the corners of an OBJ face line name, so that both
+// programs judge the same vertices used: `named` holds one entry per vertex
+// line before the face line; a number beyond those goes to `ahead`, for
+// markObjCornersAhead once the file's vertex lines are counted. Every corner
+// that names a vertex counts, also on a face line at fault.
+void markObjCorners(std::string_view line, std::vector<bool>& named, std::vector<int64_t>& ahead);
+void markObjCornersAhead(const std::vector<int64_t>& ahead, std::vector<bool>& named);
+
+// The first number field of an OBJ "v" or "vt" line that is no finite
+// decimal number: `field` 1 for x (or u), 2 for y (or v), 3 for z; 0 when
+// every field read. `infinite` tells a number too large or "nan" from a
+// field that is not a number at all.
+struct ObjNumberFault {
+  uint8_t field = 0;
+  bool infinite = false;
+  explicit operator bool() const { return field != 0; }
+};
+
+// Reads fields 1 to `count` of a line's oSplit fields (the keyword first)
+// into `values`, 0 for a field that is not a number; a missing field reads
+// 0 and is no fault. Fields after `count` are not read, so "v x y z w" and
+// "v x y z r g b" keep x, y and z.
+ObjNumberFault readObjNumbers(const std::vector<std::string>& fields, size_t count, double* values);
+
+// "the y coordinate of a vertex line is not a number", "the u coordinate of
+// a texture coordinate line is not a finite number".
+std::string objNumberFaultText(ObjNumberFault fault, bool vertexLine);
+
 // The facets of an ASCII STL file, so that both programs refuse a facet with
 // a vertex line missing or added (every later triangle would shift). A facet
 // runs from its "facet" line to its "endloop" or "endfacet"; vertex lines

@@ -267,7 +267,15 @@ ModelRead stlParseT(const std::string& path) {
 
 ModelRead objParseT(const std::string& path) {
   std::vector<Vertex> vertices;
-  std::vector<bool> used;  // per vertex: whether a face names it
+  std::vector<bool> used;      // per vertex: whether a face line names it
+  std::vector<int64_t> ahead;  // corners naming a vertex further down the file
+  // Vertex lines with a coordinate that is no finite number, in file order:
+  // the generator refuses the first that a face uses.
+  struct BadVertex {
+    size_t vertex, lineNo;
+    qn::ObjNumberFault fault;
+  };
+  std::vector<BadVertex> bad;
   size_t lineNo = 0;
   // A face naming no vertex makes the generator refuse the model. A corner
   // may name a vertex further down, so a face that fails against the
@@ -281,20 +289,15 @@ ModelRead objParseT(const std::string& path) {
   std::vector<Pending> pending;
   bool settled = false;
   std::vector<int64_t> corners;
-  auto markCorners = [&] {
-    for (const int64_t c : corners) used[static_cast<size_t>(c - 1)] = true;
-  };
   forEachLine(path, [&](std::string_view raw) {
     ++lineNo;
     const std::string_view line = dropCarriageReturn(raw);
     if (line.starts_with("f ")) {
+      qn::markObjCorners(line, used, ahead);
       if (settled) return;
       const auto before = static_cast<int64_t>(vertices.size());
       std::vector<std::string> fields = qn::oSplit(line);
-      if (qn::objFaceVertices(fields, before, before, corners).empty()) {
-        markCorners();
-        return;
-      }
+      if (qn::objFaceVertices(fields, before, before, corners).empty()) return;
       settled = !qn::objFaceVertices(fields, before, std::numeric_limits<int64_t>::max(), corners).empty();
       pending.push_back({lineNo, before, std::move(fields)});
       return;
@@ -304,15 +307,22 @@ ModelRead objParseT(const std::string& path) {
     // so its first three numbers are the coordinates.
     const auto fields = qn::oSplit(line);
     if (fields.size() < 4) shortVertexLine(path, lineNo);
-    vertices.push_back({qn::parseDecimal(fields[1]), qn::parseDecimal(fields[2]), qn::parseDecimal(fields[3])});
+    Vertex v;
+    if (const qn::ObjNumberFault fault = qn::readObjNumbers(fields, 3, v.data()))
+      bad.push_back({vertices.size(), lineNo, fault});
+    vertices.push_back(v);
     used.push_back(false);
   });
   if (vertices.empty()) noVertex(path);
+  qn::markObjCornersAhead(ahead, used);
+  for (const BadVertex& b : bad)
+    if (used[b.vertex])
+      throw EstimateError(
+          qn::vf("model file %v, line %v: %v", path, b.lineNo, qn::objNumberFaultText(b.fault, true)));
   const auto total = static_cast<int64_t>(vertices.size());
   for (const Pending& p : pending) {
     const std::string fault = qn::objFaceVertices(p.fields, p.before, total, corners);
     if (!fault.empty()) throw EstimateError(qn::vf("model file %v, line %v: %v", path, p.lineNo, fault));
-    markCorners();
   }
   size_t kept = 0;
   for (size_t i = 0; i < vertices.size(); ++i)

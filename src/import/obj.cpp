@@ -26,41 +26,23 @@ bool endsObject(std::string_view line) {
   return startsWith(line, "g ") || startsWith(line, "o ") || line.find("object") != std::string_view::npos;
 }
 
+// A "v" or "vt" line with a field that is no finite number: refused once a
+// face is known to use it.
+struct NumberFault {
+  size_t entry;  // the vertex or texture coordinate, from 0
+  int64_t line;
+  ObjNumberFault fault;
+};
+
 struct FirstPass {
   std::vector<Vertex> vertices;
   std::vector<bool> named;  // per vertex: whether a face line names it
   std::vector<TextureCoordinate> textures;
+  std::vector<NumberFault> vertexFaults, textureFaults;  // in file order
   bool textureLines = false;
   int64_t objectLines = 0;
   int64_t groupBlocks = 0;
 };
-
-// Marks the vertices that the corners of a face line name, `named` holding
-// one entry per vertex line before it; a number beyond those goes to `ahead`.
-// A face at fault stops the structure pass, which names it, so whatever it
-// marks here never counts.
-void markCorners(const std::string& line, std::vector<bool>& named, std::vector<int64_t>& ahead) {
-  const auto before = static_cast<int64_t>(named.size());
-  auto mark = [&](std::string_view corner) {
-    const int64_t i = objCornerVertex(corner, before);
-    if (i < 1) return;
-    if (i <= before)
-      named[static_cast<size_t>(i - 1)] = true;
-    else
-      ahead.push_back(i);
-  };
-  if (!oSplitPlain(line)) {
-    const std::vector<std::string> f = oSplit(line);
-    for (size_t k = 1; k < f.size(); ++k) mark(f[k]);
-    return;
-  }
-  // The fields as oSplit gives them, without making them.
-  for (size_t at = line.find(' ') + 1; at <= line.size();) {
-    const size_t end = std::min(line.find(' ', at), line.size());
-    mark(std::string_view(line).substr(at, end - at));
-    at = end + 1;
-  }
-}
 
 FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool readTextures) {
   FirstPass p;
@@ -72,18 +54,23 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
       // coordinates.
       const std::vector<std::string> f = oSplit(line);
       if (f.size() < 4) meshio::fileFatal(ctx, path, vf("line %v: a vertex line needs three coordinates", n));
-      p.vertices.push_back(
-          {parseDecimal(f[1]), parseDecimal(f[2]), parseDecimal(f[3])});
+      double c[3];
+      if (const ObjNumberFault fault = readObjNumbers(f, 3, c))
+        p.vertexFaults.push_back({p.vertices.size(), n, fault});
+      p.vertices.push_back({c[0], c[1], c[2]});
       p.named.push_back(false);
     } else if (startsWith(line, "f ")) {
-      markCorners(line, p.named, ahead);
+      markObjCorners(line, p.named, ahead);
     } else if (startsWith(line, "vt ")) {
       p.textureLines = true;
       if (readTextures) {
         const std::vector<std::string> f = oSplit(line);
         if (f.size() < 2)
           meshio::fileFatal(ctx, path, vf("line %v: a texture coordinate line needs a coordinate", n));
-        p.textures.push_back({parseDecimal(f[1]), f.size() > 2 ? parseDecimal(f[2]) : 0.0});
+        double t[2];
+        if (const ObjNumberFault fault = readObjNumbers(f, 2, t))
+          p.textureFaults.push_back({p.textures.size(), n, fault});
+        p.textures.push_back({t[0], t[1]});
       }
     }
     if (startsWith(line, "o ")) ++p.objectLines;
@@ -99,9 +86,17 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
       groupArmed = true;
     }
   });
-  for (const int64_t c : ahead)
-    if (c <= static_cast<int64_t>(p.vertices.size())) p.named[static_cast<size_t>(c - 1)] = true;
+  markObjCornersAhead(ahead, p.named);
   return p;
+}
+
+// A coordinate that is no finite number would build some other shape than
+// the file's (a decimal comma reads as 0): a vertex that a face uses with
+// one stops the run, naming the first such line. Every face line's corners
+// count, also those of a face the structure pass would refuse.
+void refuseFaultyVertices(RunContext& ctx, const std::string& path, const FirstPass& p) {
+  for (const NumberFault& f : p.vertexFaults)
+    if (p.named[f.entry]) meshio::fileFatal(ctx, path, vf("line %v: %v", f.line, objNumberFaultText(f.fault, true)));
 }
 
 // A vertex that no face names plays no part in the model: it takes the place
@@ -126,10 +121,10 @@ struct Corner {
 class StructureReader {
  public:
   StructureReader(RunContext& ctx, const std::string& path, const std::vector<Vertex>& vertices,
-                  const std::vector<TextureCoordinate>& textures, bool useTextures, MeshRead& out,
-                  const std::array<double, 3>& modelMax)
-      : ctx_(ctx), path_(path), vertices_(vertices), textures_(textures), useTextures_(useTextures), out_(out),
-        modelMax_(modelMax) {}
+                  const std::vector<TextureCoordinate>& textures, const std::vector<NumberFault>& textureFaults,
+                  bool useTextures, MeshRead& out, const std::array<double, 3>& modelMax)
+      : ctx_(ctx), path_(path), vertices_(vertices), textures_(textures), textureFaults_(textureFaults),
+        useTextures_(useTextures), out_(out), modelMax_(modelMax) {}
 
   void run() {
     startObject();
@@ -190,10 +185,20 @@ class StructureReader {
     return id;
   }
 
+  // The texture coordinate that number t names: (0, 0) when it names no
+  // entry. One with a number that is no finite number would colour the face
+  // from some other pixel, so a face that uses it stops the run.
   TextureCoordinate texture(int64_t t) const {
     if (t < 0) t = vtCount_ + 1 + t;
     if (t < 1 || t > static_cast<int64_t>(textures_.size())) return {};
-    return textures_[static_cast<size_t>(t - 1)];
+    const auto entry = static_cast<size_t>(t - 1);
+    if (!textureFaults_.empty()) {
+      auto it = std::lower_bound(textureFaults_.begin(), textureFaults_.end(), entry,
+                                 [](const NumberFault& f, size_t e) { return f.entry < e; });
+      if (it != textureFaults_.end() && it->entry == entry)
+        meshio::fileFatal(ctx_, path_, vf("line %v: %v", it->line, objNumberFaultText(it->fault, false)));
+    }
+    return textures_[entry];
   }
 
   void face(const std::string& line, int64_t n) {
@@ -214,7 +219,10 @@ class StructureReader {
     }
     std::vector<TextureCoordinate> ts(cs.size());
     if (useTextures_) {
-      for (size_t i = 0; i < cs.size(); ++i) ts[i] = texture(cs[i].hasTexture ? cs[i].texture : 1);
+      // Without a texture number on the first corner, the first three
+      // corners take entry 1, whatever the next two name.
+      for (size_t i = 0; i < cs.size(); ++i)
+        if (cs[0].hasTexture || i == 0 || i > 2) ts[i] = texture(cs[i].hasTexture ? cs[i].texture : 1);
       if (!cs[0].hasTexture) ts[1] = ts[2] = ts[0];
     }
     auto v = [&](size_t i) -> const Vertex& { return vertices_[static_cast<size_t>(cs[i].vertex - 1)]; };
@@ -229,6 +237,7 @@ class StructureReader {
   const std::string& path_;
   const std::vector<Vertex>& vertices_;
   const std::vector<TextureCoordinate>& textures_;
+  const std::vector<NumberFault>& textureFaults_;  // by entry
   const bool useTextures_;
   MeshRead& out_;
   const std::array<double, 3> modelMax_;
@@ -266,6 +275,7 @@ MeshRead objParse(RunContext& ctx) {
 
   // Vertices, texture coordinates and the object and group counts in one pass.
   FirstPass p = readVerticesAndCounts(ctx, path, s.doColor || s.landscape);
+  refuseFaultyVertices(ctx, path, p);
   standInForUnnamed(p.vertices, p.named);
   std::vector<bool>().swap(p.named);
   {
@@ -279,7 +289,10 @@ MeshRead objParse(RunContext& ctx) {
   const bool hasTexture = s.landscape || p.textureLines;
   if (s.landscape) s.doColor = true;
   const bool useTextures = s.doColor && hasTexture;
-  if (!useTextures) std::vector<TextureCoordinate>().swap(p.textures);
+  if (!useTextures) {
+    std::vector<TextureCoordinate>().swap(p.textures);
+    std::vector<NumberFault>().swap(p.textureFaults);
+  }
 
   say(ctx, vf("Objects: %v", ctx.objs));
   say(ctx, "Collating objects");
@@ -292,7 +305,7 @@ MeshRead objParse(RunContext& ctx) {
   say(ctx, vf("Vertices: %v", vs.size()));
   say(ctx, "Reading texture information");
 
-  StructureReader(ctx, path, vs, p.textures, useTextures, r, modelMax).run();
+  StructureReader(ctx, path, vs, p.textures, p.textureFaults, useTextures, r, modelMax).run();
   return r;
 }
 

@@ -374,13 +374,27 @@ std::vector<Case> cases() {
                false, "", 0});
   // Faces listed twice are sought before the model's coordinates are
   // checked: alike faces with a corner that is no number, and a long polygon
-  // written again from another corner, cost no more than the reading.
-  c.push_back({"OBJ of 40000 copies of a face with a NaN corner",
+  // written again from another corner, cost no more than the reading. (The
+  // OBJ reader refuses a vertex that is no number as it reads it.)
+  c.push_back({"STL of 40000 copies of a facet with a NaN corner",
                [](const TempDir& d) {
-                 d.write("nan.obj", "v nan 0 0\nv 10 0 0\nv 0 10 10\n" + repeatLines("f 1 2 3\n", 40000));
-                 return qn(d, [&](nlohmann::json& s) { s["filepath"] = d.file("nan.obj"); });
+                 d.write("nan.stl", "solid x\n" +
+                                        repeatLines("facet normal 0 0 0\nouter loop\nvertex nan 0 0\nvertex 10 0 0\n"
+                                                    "vertex 0 10 10\nendloop\nendfacet\n",
+                                                    40000) +
+                                        "endsolid x\n");
+                 return qn(d, [&](nlohmann::json& s) {
+                   s["filepath"] = d.file("nan.stl");
+                   s["format"] = "stl";
+                 });
                },
                true, "a coordinate is not a finite number", 1, 500, 10});
+  c.push_back({"OBJ of 40000 faces on a vertex with a decimal comma",
+               [](const TempDir& d) {
+                 d.write("comma.obj", "v 0 0 0\nv 10 0 0\nv 0 10 1,5\n" + repeatLines("f 1 2 3\n", 40000));
+                 return qn(d, [&](nlohmann::json& s) { s["filepath"] = d.file("comma.obj"); });
+               },
+               true, "comma.obj: line 3: the z coordinate of a vertex line is not a number", 1, 500, 10});
   c.push_back({"OBJ polygon of 100000 corners written twice",
                [](const TempDir& d) {
                  const int n = 100000;

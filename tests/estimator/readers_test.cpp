@@ -247,14 +247,21 @@ TEST(QneObj, VertexLines) {
       {"v 1   2 3", {1, 2, 3}},           // runs of blanks
       {"v  1\t2 \t 3", {1, 2, 3}},
       {"v 1 2 3\\n", {1, 2, 3}},  // a literal backslash-n is dropped
-      {"v 1 y 3", {1, 0, 3}},
-      {"v 1           2 3", {1, 0, 2}},  // eleven blanks shrink to two, as the generator splits them
   };
   for (const Case& c : cases) {
     dir.write("v.obj", std::string("v 0 0 0\n") + c.line + "\nf 1 2 1\n");
     const ModelRead r = objParseT(dir.file("v.obj"));
     ASSERT_EQ(r.vertices.size(), 2u) << c.line;
     EXPECT_EQ(r.vertices[1], (Vertex{c.v[0] + 1, c.v[1] + 1, c.v[2] + 1})) << c.line;
+  }
+  // A field that is no number is refused where a face uses the vertex, as
+  // by the generator: eleven blanks shrink to two, as the generator splits
+  // them, and leave an empty y field.
+  for (const char* line : {"v 1 y 3", "v 1           2 3"}) {
+    dir.write("v.obj", std::string("v 0 0 0\n") + line + "\nf 1 2 1\n");
+    EXPECT_EQ(errorOf(objParseT, dir.file("v.obj")),
+              "model file " + dir.file("v.obj") + ", line 2: the y coordinate of a vertex line is not a number")
+        << line;
   }
 }
 
@@ -295,7 +302,7 @@ TEST(QneObj, BadFiles) {
       {"empty.obj", "holds no vertex"},
       {"faces.obj", "holds no vertex"},
       {"short.obj", "line 2: vertex line with fewer than three coordinates"},
-      {"nan.obj", "a coordinate is not a finite number"},
+      {"nan.obj", "line 2: the y coordinate of a vertex line is not a finite number"},
       {"missing.obj", "cannot read model file"},
   };
   for (const Case& c : cases) {
@@ -306,6 +313,24 @@ TEST(QneObj, BadFiles) {
   // A folder in place of the file is a read error, not an empty model.
   const std::string msg = errorOf(objParseT, dir.path());
   EXPECT_NE(msg.find("cannot read model file"), std::string::npos) << msg;
+}
+
+// The generator's table of coordinates that are no finite decimal number,
+// and of number forms that read as the plain cube.
+TEST(QneObj, RefusesTheCoordinatesTheGeneratorRefuses) {
+  TempDir dir;
+  for (const objfaces::BadNumbers& k : objfaces::badNumbers()) {
+    dir.write("m.obj", k.file);
+    EXPECT_EQ(errorOf(objParseT, dir.file("m.obj")), "model file " + dir.file("m.obj") + ", " + k.fault) << k.what;
+  }
+  dir.write("cube.obj", objfaces::cubeWith(objfaces::kCubeVertices));
+  const ModelRead want = objParseT(dir.file("cube.obj"));
+  for (const auto& [what, vertices] : objfaces::goodNumberForms()) {
+    dir.write("m.obj", objfaces::cubeWith(vertices));
+    const ModelRead got = objParseT(dir.file("m.obj"));
+    EXPECT_EQ(got.vertices, want.vertices) << what;
+    EXPECT_EQ(got.maxDim, want.maxDim) << what;
+  }
 }
 
 // A vertex that no face uses plays no part: not measured, not refused, not

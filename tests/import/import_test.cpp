@@ -86,8 +86,14 @@ TEST(MeshImport, ModelsThatCannotBeSizedStopTheRun) {
       {"line3.obj", "v 0 0 0\nv 0 5 0\nv 0 10 0\nf 1 2 3\n", "obj", false, true, ""},
       {"point.obj", "v 1 1 1\nf 1 1 1\n", "obj", false, true, "its largest extent is 0"},
       {"flat.obj", "v 0 0 0\nv 5 0 0\nv 0 0 5\nf 1 2 3\n", "obj", false, false, ""},
-      {"huge.obj", "v 0 0 0\nv 1e400 0 0\nv 0 0 5\nf 1 2 3\n", "obj", false, false, "a coordinate is not a finite number"},
-      {"nan.obj", "v 0 0 0\nv nan 0 0\nv 0 1 5\nf 1 2 3\n", "obj", false, false, "a coordinate is not a finite number"},
+      // The OBJ reader refuses such numbers itself, naming the line; an STL
+      // file's reach this check, and so do finite ones whose span overflows.
+      {"huge.stl", "solid x\nfacet\nvertex 0 0 0\nvertex 1e400 0 0\nvertex 0 0 5\nendfacet\n", "stl", false, false,
+       "a coordinate is not a finite number"},
+      {"nan.stl", "solid x\nfacet\nvertex 0 0 0\nvertex nan 0 0\nvertex 0 1 5\nendfacet\n", "stl", false, false,
+       "a coordinate is not a finite number"},
+      {"spread.obj", "v -1e308 0 0\nv 1e308 0 0\nv 0 1 5\nf 1 2 3\n", "obj", false, false,
+       "a coordinate is not a finite number"},
       {"far.obj", "v 0 0 0\nv 1e300 0 0\nv 0 1e300 1e300\nf 1 2 3\n", "obj", false, false,
        "coordinates too large"},
   };

@@ -1,16 +1,19 @@
 // End-to-end runs of qn (and qne) on meshes at the edges of what an exporter
 // writes: far from the origin, a few hundredths of a unit across, with
-// vertices no face uses, and with every face listed twice. Each must build
-// the model its plain form builds.
+// vertices no face uses, with every face listed twice, and with numbers in
+// every form a decimal takes. Each must build the model its plain form
+// builds; a coordinate that is no number must be refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/obj_face_cases.h"
 #include "support.h"
 #include "voxel/closed_meshes.h"
 #include "voxel/model_readback.h"
@@ -471,6 +474,45 @@ TEST(MeshEdgesRun, RepeatsThatTheSurfaceNeedsStay) {
       EXPECT_EQ(got.size(), want.size()) << what;
       EXPECT_TRUE(got == want) << what;
     }
+}
+
+// Decimal numbers written in any usual form build the plain cube's model, and
+// QNE estimates the same; a face's vertex with a coordinate that is no
+// finite number (a decimal comma as some locales write it) stops both
+// programs, naming the file and line, and leaves no model file.
+TEST(MeshEdgesRun, NumberFormsBuildThePlainModelAndOthersAreRefused) {
+  qntest::TempDir dir;
+  dir.write("cube.obj", objfaces::cubeWith(objfaces::kCubeVertices));
+  const Model want = runQn(settingsFor(dir, "cube.obj"));
+  checkCommon(want, "the plain cube");
+  if (HasFailure()) return;
+  const std::string estimate = qneLine(dir.file("cube.obj"), "obj");
+  for (const auto& [what, vertices] : objfaces::goodNumberForms()) {
+    qntest::TempDir d;
+    d.write("m.obj", objfaces::cubeWith(vertices));
+    const Model got = runQn(settingsFor(d, "m.obj"));
+    ASSERT_EQ(got.status, 0) << what << ": " << got.err;
+    EXPECT_EQ(partLines(got), partLines(want)) << what;
+    EXPECT_EQ(resultOf(got), resultOf(want)) << what;
+    EXPECT_EQ(qneLine(d.file("m.obj"), "obj"), estimate) << what;
+  }
+  for (const objfaces::BadNumbers& k : objfaces::badNumbers()) {
+    qntest::TempDir d;
+    d.write("m.obj", k.file);
+    const qntest::RunResult r = qntest::runProgram(QN_BIN_QN, {settingsFor(d, "m.obj").dump()});
+    EXPECT_EQ(r.status, 1) << k.what;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << k.what << ": " << r.err;
+    EXPECT_TRUE(r.err.ends_with(" " + d.file("m.obj") + ": " + k.fault + "\n")) << k.what << ": " << r.err;
+    EXPECT_EQ(r.out.find("FINISHED"), std::string::npos) << k.what;
+    for (const auto& e : std::filesystem::directory_iterator(d.path()))
+      EXPECT_EQ(e.path().filename(), "m.obj") << k.what << " left a file behind";
+    const nlohmann::json q{{"color", false}, {"SNOT", false}, {"format", "obj"},      {"active", 50},
+                           {"dim", 24},      {"path", d.file("m.obj")}, {"obj_scale", false}, {"obj_scale_factor", 1.0}};
+    const qntest::RunResult e = qntest::runProgram(QN_BIN_QNE, {q.dump()});
+    EXPECT_EQ(e.status, 1) << k.what;
+    EXPECT_EQ(e.out, "") << k.what;
+    EXPECT_TRUE(e.err.ends_with(" model file " + d.file("m.obj") + ", " + k.fault + "\n")) << k.what << ": " << e.err;
+  }
 }
 
 }  // namespace

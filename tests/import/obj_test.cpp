@@ -230,6 +230,70 @@ TEST(MeshObj, MaterialOfTheLastUsemtlLine) {
   EXPECT_EQ(run->r.materialNames, (std::vector<std::string>{"", "117unspecified", "red", " blue"}));
 }
 
+// A coordinate that is no finite decimal number (a decimal comma, a word,
+// nan) would build some other shape: where a face uses the vertex the read
+// stops naming the line. The estimator is held to the same table.
+TEST(MeshObj, VertexNumbersAFaceUsesMustBeFiniteDecimals) {
+  for (const objfaces::BadNumbers& k : objfaces::badNumbers()) {
+    const std::string line = objAbort(k.file);
+    EXPECT_NE(line.find("m.obj: " + k.fault), std::string::npos) << k.what << ": " << line;
+  }
+  for (const auto& [what, vertices] : objfaces::goodNumberForms()) {
+    auto got = readObj(objfaces::cubeWith(vertices), false);
+    auto want = readObj(objfaces::cubeWith(objfaces::kCubeVertices), false);
+    EXPECT_EQ(got->r.maxDim, want->r.maxDim) << what;
+    ASSERT_EQ(got->r.faces[0].size(), want->r.faces[0].size()) << what;
+    for (size_t i = 0; i < want->r.faces[0].size(); ++i) {
+      const Face &g = got->r.faces[0][i], &w = want->r.faces[0][i];
+      for (auto [gv, wv] : {std::pair{&g.a, &w.a}, {&g.b, &w.b}, {&g.c, &w.c}})
+        EXPECT_TRUE(gv->x == wv->x && gv->y == wv->y && gv->z == wv->z) << what << ", face " << i;
+    }
+  }
+}
+
+// With colour on, a texture coordinate a face uses picks its pixel: one
+// that is no finite number stops the read too; entries no face uses, and
+// every entry with colour off, are not judged.
+TEST(MeshObj, TextureNumbersAFaceUsesMustBeFiniteDecimals) {
+  const std::string entries = std::string(kBox) +
+                              "vt 0.25 0.5\n"  // line 7: entry 1
+                              "vt 0,75 0.5\n"  // line 8: entry 2
+                              "vt 1 nan 7\n"   // line 9: entry 3
+                              "vt 0.5 0.5 x\n";  // line 10: entry 4, its third number not read
+  const std::string u = "line 8: the u coordinate of a texture coordinate line is not a number",
+                    v = "line 9: the v coordinate of a texture coordinate line is not a finite number";
+  struct Case {
+    const char* face;
+    std::string fault;  // empty: read
+  } cases[] = {
+      {"f 1/2 2/1 3/1", u},
+      {"f 1/1 2/3 3/1", v},
+      {"f 1/1 2/1 3/-3", u},   // counted back from the face: entry 2
+      {"f 1/1 2/1 3/1 4/3", v},  // a fourth corner's own entry
+      {"f 1/1 2 3", ""},       // corners without a number take entry 1
+      {"f 1 2/2 3/3", ""},     // no number on the first corner: all three take entry 1
+      {"f 1//1 2//2 3//3", ""},
+      {"f 1/9 2/0 3/4", ""},   // numbers that name no entry give (0, 0)
+      {"f 1/x 2/1 3/1", ""},
+  };
+  for (const Case& k : cases) {
+    const std::string text = entries + k.face + "\n";
+    if (k.fault.empty()) {
+      EXPECT_EQ(readObj(text, false, true)->r.faces[0].size(), 1u) << k.face;
+    } else {
+      qntest::TempDir d;
+      d.write("m.obj", text);
+      Ctx c;
+      c.ctx.settings.filePath = d.file("m.obj");
+      c.ctx.settings.doColor = true;
+      const std::string line = meshtest::abortLine([&] { qn::objParse(c.ctx); });
+      EXPECT_NE(line.find("m.obj: " + k.fault), std::string::npos) << k.face << ": " << line;
+    }
+    // Without colour no texture coordinate is read.
+    EXPECT_FALSE(readObj(text, false, false)->r.faces[0].empty()) << k.face;
+  }
+}
+
 TEST(MeshObj, TextureCoordinatesOnlyWithColour) {
   const std::string text = std::string(kBox) +
                            "vt 0.25 0.5\n"
