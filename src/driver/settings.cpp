@@ -61,14 +61,27 @@ const json& arr(const json& obj, const std::string& key) {
   return v;
 }
 
-// Truncation toward zero that saturates instead of overflowing.
-int64_t truncInt(double d) {
-  constexpr double lim = 9223372036854775807.0;
-  if (d >= lim) return std::numeric_limits<int64_t>::max();
-  if (d <= -lim) return std::numeric_limits<int64_t>::min();
+// An integer setting: the number truncated toward zero. One outside the
+// 64-bit range has no such integer (1e20 would otherwise be written as some
+// other colour code), so it stops the run naming its key; a whole number is
+// taken as written, not through a double that may round it.
+int64_t integerOf(const json& v, const std::string& key, const char* why) {
+  if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<int64_t>();
+  if (v.is_number_unsigned()) {
+    const uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) badKey(key, why);
+    return static_cast<int64_t>(u);
+  }
+  const double d = v.get<double>();
+  // -2^63 is the least 64-bit integer and 2^63 the first past the greatest.
+  constexpr double two63 = 9223372036854775808.0;
+  if (!(d >= -two63 && d < two63)) badKey(key, why);
   return static_cast<int64_t>(std::trunc(d));
 }
-int64_t intKey(const json& obj, const std::string& key) { return truncInt(num(obj, key)); }
+int64_t intKey(const json& obj, const std::string& key) {
+  num(obj, key);
+  return integerOf(obj.at(key), key, "is outside the 64-bit integer range");
+}
 
 }  // namespace
 
@@ -160,7 +173,7 @@ void readJSON(RunContext& ctx, const std::vector<std::string>& args) {
   // Colours.
   for (const json& e : colors) {
     if (!e.is_number()) badKey("colors", "must hold only numbers");
-    int64_t c = truncInt(e.get<double>());
+    const int64_t c = integerOf(e, "colors", "must hold only numbers within the 64-bit integer range");
     if (s.validateColors && !containsI(cValC, c)) continue;
     auto it = ctx.cat.cd.find(c);
     if (it == ctx.cat.cd.end()) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -259,6 +260,49 @@ TEST(Settings, ConversionsAndTruncation) {
     ASSERT_EQ(load(j.dump(), &s).status, 0);
     EXPECT_EQ(s.neutralColor, n.want) << n.in;
   }
+}
+
+// An integer key outside the 64-bit range has no integer to truncate to:
+// "neutral" 1e20 once came out as colour 9223372036854775807. Its
+// refusal names the key; the extremes of the range are taken as written.
+TEST(Settings, IntegerKeysOutsideTheSixtyFourBitRangeAreRefused) {
+  qntest::TempDir dir;
+  const std::string range = "is outside the 64-bit integer range\n";
+  for (const char* key : {"grid", "wall", "floor", "c_iterations", "c_chunks", "c_v_passes", "i_parts", "neutral",
+                          "presmooth_radius", "v_ppv_threshold"})
+    for (const json& v : {json(1e20), json(-1e20), json(9223372036854775808.0), json(18446744073709551615ull),
+                          json(1e300)}) {
+      json j = qntest::baseSettings(dir.path());
+      j[key] = v;
+      const Loaded r = load(j.dump());
+      EXPECT_EQ(r.status, 1) << key << " " << v.dump();
+      EXPECT_EQ(r.err, std::string("Invalid generation preferences: key \"") + key + "\" " + range) << v.dump();
+    }
+  struct Case {
+    json in;
+    int64_t want;
+  } cases[] = {
+      {json(9223372036854775807ll), 9223372036854775807ll},
+      {json(9223372036854775807ull), 9223372036854775807ll},
+      {json(9223372036854774784.0), 9223372036854774784ll},  // the largest double below 2^63
+      {json(-9223372036854775807ll - 1), std::numeric_limits<int64_t>::min()},
+      {json(-9223372036854775808.0), std::numeric_limits<int64_t>::min()},
+      {json(-2.5), -2},
+  };
+  Settings s;
+  for (const Case& c : cases) {
+    json j = qntest::baseSettings(dir.path());
+    j["c_iterations"] = c.in;
+    ASSERT_EQ(load(j.dump(), &s).status, 0) << c.in.dump();
+    EXPECT_EQ(s.connectivityIterations, c.want) << c.in.dump();
+  }
+  // A "colors" entry is an integer too.
+  json j = qntest::baseSettings(dir.path());
+  j["colors"] = json::array({1e20, 4});
+  const Loaded r = load(j.dump());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Invalid generation preferences: key \"colors\" must hold only numbers within the 64-bit integer "
+                   "range\n");
 }
 
 // The derived steps and their order, as a table of settings cases.
