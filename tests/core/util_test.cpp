@@ -79,11 +79,18 @@ TEST(IntRound, HalfUpForPositiveTowardZeroForNegative) {
   const Case cases[] = {
       {0.5, 1},   {1.4999, 1}, {3.0, 3},     {2.5, 3},     {2.49, 2}, {-0.5, 0},
       {-1.5, -1}, {-3.9, -3},  {-10.5, -10}, {-10.7, -10}, {-0.2, 0}, {0.0, 0},
-      // Fractions of 0.5 or more whose x + 1 - fmod(x, 1) falls just below
-      // the integer above x: they must still round up.
+      // Fractions of 0.5 or more round up: for 1.8 and 3.6, x + 1 - fmod(x, 1)
+      // falls just below the integer above x, the others round up plainly.
       {0.6, 1},   {1.8, 2},    {2.8, 3},     {3.6, 4},     {1.7, 2},  {7.9, 8},
-      {49.6, 50}, {99.9, 100}, {0.4999999999999999, 0},     {0.5000000000000001, 1},
-      {4503599627370495.5, 4503599627370496},  {9007199254740993.0, 9007199254740992},
+      {49.6, 50}, {99.9, 100},
+      // Beside one half: the double just below 0.5 (floor(x + 0.5) gives 1),
+      // the one two steps below, and the one just above.
+      {0.49999999999999994, 0}, {0.4999999999999999, 0}, {0.5000000000000001, 1},
+      // Where doubles hold whole numbers and halves only: 2^52 - 0.5 rounds
+      // up; odd whole numbers between 2^52 and 2^53 stay themselves (x + 0.5
+      // is not a double and lands on the even number above); 2^53 too.
+      {4503599627370495.5, 4503599627370496}, {4503599627370497.0, 4503599627370497},
+      {9007199254740991.0, 9007199254740991}, {9007199254740992.0, 9007199254740992},
       {-1.8, -1}, {-3.6, -3},  {-0.9999999999999999, 0}};
   for (const Case& c : cases) EXPECT_EQ(intRound(c.x), c.want) << c.x;
 }

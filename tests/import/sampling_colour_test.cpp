@@ -37,7 +37,7 @@ TEST(Sampling, TextureCoordinateToPixel) {
       {4, 4, 0.5, 0.5, 2, 2},    // the rounded product, not the covering pixel
       {4, 4, 0.625, 0.5, 3, 2},  // 2.5 rounds up
       {2, 2, 0.1, 0.9, 0, 0},    // 1.8 rounds up to 2: the top row
-      {4, 4, 0.9, 0.45, 3, 2},   // 3.6 rounds up to 4, past the last column; 1.8 to 2
+      {8, 4, 0.45, 0.45, 4, 2},  // 3.6 rounds up to column 4; 1.8 to 2, row 2
       {4, 4, -0.2, 0.5, 0, 2},   // negative reads the first column
       {4, 4, 0.5, -3, 2, 3},     // negative v: y is 0, the bottom row
       {4, 4, 0.5, 1.4, 2, 2},    // v above 1: |4 - 6| = 2
