@@ -369,6 +369,15 @@ Verdict judge(const Solid& solid, const Model& m) {
   return v;
 }
 
+// More than `points` deep points, every one built, and no cell astray.
+void expectFilledWithin(const Verdict& v, int points, const std::string& what) {
+  EXPECT_GT(v.deepPoints, points) << what;
+  EXPECT_EQ(v.empty, 0) << what << ": " << v.empty << " of " << v.deepPoints
+                        << " points more than half a stud inside are not built, first at " << v.firstEmpty;
+  EXPECT_EQ(v.stray, 0) << what << ": " << v.stray << " cells lie more than a stud and a half outside, first "
+                        << v.firstStray;
+}
+
 // ---- the table -------------------------------------------------------------------------
 
 struct Turn {
@@ -419,12 +428,7 @@ TEST_P(Oracle, DeepPointsAreBuiltAndNoCellStraysOutside) {
     const Model m = runQn(settings);
     checkCommon(m, what);
     if (HasFatalFailure()) return;
-    const Verdict v = judge(solid, m);
-    EXPECT_GT(v.deepPoints, 200) << what;
-    EXPECT_EQ(v.empty, 0) << what << ": " << v.empty << " of " << v.deepPoints
-                          << " points more than half a stud inside are not built, first at " << v.firstEmpty;
-    EXPECT_EQ(v.stray, 0) << what << ": " << v.stray << " cells lie more than a stud and a half outside, first "
-                          << v.firstStray;
+    expectFilledWithin(judge(solid, m), 200, what);
   }
 }
 
@@ -552,15 +556,9 @@ TEST_P(BundledMesh, IsBuiltSolidAndHollowedByHollow) {
   const nlohmann::json solidSettings = exampleSettings(dir, name, false, snot);
   const Solid solid = placedMesh(solidSettings);
   const Model shipped = runQn(solidSettings);
-  const Model& m = shipped;
-  checkCommon(m, name);
+  checkCommon(shipped, name);
   if (HasFatalFailure()) return;
-  const Verdict v = judge(solid, m);
-  EXPECT_GT(v.deepPoints, 1000) << name;
-  EXPECT_EQ(v.empty, 0) << name << ": " << v.empty << " of " << v.deepPoints
-                        << " points more than half a stud inside are not built, first at " << v.firstEmpty;
-  EXPECT_EQ(v.stray, 0) << name << ": " << v.stray << " cells lie more than a stud and a half outside, first "
-                        << v.firstStray;
+  expectFilledWithin(judge(solid, shipped), 1000, name);
 
   // Solid and hollowed with the SNOT setting hollowing is tried with.
   const bool hollowSnot = GetParam().snotWhenHollowed && snot;
@@ -580,7 +578,6 @@ TEST_P(BundledMesh, IsBuiltSolidAndHollowedByHollow) {
   // neighbours a stud across and a plate up or down.
   const Vec mid{(solid.lo[0] + solid.hi[0]) / 2, (solid.lo[1] + solid.hi[1]) / 2, (solid.lo[2] + solid.hi[2]) / 2};
   const Occupancy solidCells(plain), hollowCells(h);
-  int middle = 0;
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy)
       for (int dz = -1; dz <= 1; ++dz) {
@@ -589,9 +586,7 @@ TEST_P(BundledMesh, IsBuiltSolidAndHollowedByHollow) {
         ASSERT_TRUE(solid.inside(p) && !solid.near(p, 60)) << name << ": " << pointText(p) << " is not deep inside";
         EXPECT_TRUE(solidCells.covered(p)) << name << ": " << pointText(p);
         EXPECT_FALSE(hollowCells.covered(p)) << name << " hollowed: " << pointText(p);
-        ++middle;
       }
-  EXPECT_EQ(middle, 27);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, BundledMesh,
