@@ -63,8 +63,9 @@ const json& arr(const json& obj, const std::string& key) {
 
 // An integer setting: the number truncated toward zero. One outside the
 // 64-bit range has no such integer (1e20 would otherwise be written as some
-// other colour code), so it stops the run naming its key; a whole number is
-// taken as written, not through a double that may round it.
+// other colour code), so it stops the run naming its key. A whole number the
+// JSON reader holds as an integer is taken exactly, not through a double
+// that may round it (one past the range it holds as a double already).
 int64_t integerOf(const json& v, const std::string& key, const char* why) {
   if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<int64_t>();
   if (v.is_number_unsigned()) {

@@ -534,8 +534,9 @@ nlohmann::json exampleSettings(const qntest::TempDir& dir, const std::string& na
 
 struct Example {
   const char* settings;
-  // Hollowing empties the upright grid alone: the tower's shaft is so thin
-  // that with SNOT its middle is built sideways, behind its walls, and stays.
+  // Hollowing empties the upright grid alone: with SNOT the tower's thin
+  // shaft is built sideways 3 and 4 studs deep, and its upright core, 8
+  // studs across, has room for a hole of 2 only.
   bool snotWhenHollowed;
 };
 
