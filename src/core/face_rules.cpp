@@ -81,6 +81,12 @@ std::string objNumberFaultText(ObjNumberFault fault, bool vertexLine) {
             vertexLine ? "vertex" : "texture coordinate", fault.infinite ? "finite " : "");
 }
 
+const ObjNumberLine* firstUsed(const std::vector<ObjNumberLine>& faults, const std::vector<bool>& used) {
+  for (const ObjNumberLine& f : faults)
+    if (used[f.entry]) return &f;
+  return nullptr;
+}
+
 int64_t StlFacets::other(std::string_view line) {
   const size_t b = line.find_first_not_of(" \t");
   if (b == std::string_view::npos) return -1;

@@ -51,6 +51,17 @@ ObjNumberFault readObjNumbers(const std::vector<std::string>& fields, size_t cou
 // a texture coordinate line is not a finite number".
 std::string objNumberFaultText(ObjNumberFault fault, bool vertexLine);
 
+// A "v" or "vt" line whose numbers are at fault, kept until the readers know
+// whether a face uses it.
+struct ObjNumberLine {
+  size_t entry;  // the vertex or texture coordinate, from 0
+  int64_t line;
+  ObjNumberFault fault;
+};
+
+// The first of `faults` (in file order) whose entry `used` marks, or null.
+const ObjNumberLine* firstUsed(const std::vector<ObjNumberLine>& faults, const std::vector<bool>& used);
+
 // The facets of an ASCII STL file, so that both programs refuse a facet with
 // a vertex line missing or added (every later triangle would shift). A facet
 // runs from its "facet" line to its "endloop" or "endfacet"; vertex lines

@@ -45,11 +45,12 @@ bool bEv(const json& obj, const std::string& key) {
   if (!v.is_boolean()) badKey(key, "must be true or false");
   return v.get<bool>();
 }
-double num(const json& obj, const std::string& key) {
+const json& number(const json& obj, const std::string& key) {
   const json& v = need(obj, key);
   if (!v.is_number()) badKey(key, "must be a number");
-  return v.get<double>();
+  return v;
 }
+double num(const json& obj, const std::string& key) { return number(obj, key).get<double>(); }
 std::string str(const json& obj, const std::string& key) {
   const json& v = need(obj, key);
   if (!v.is_string()) badKey(key, "must be a text");
@@ -80,8 +81,7 @@ int64_t integerOf(const json& v, const std::string& key, const char* why) {
   return static_cast<int64_t>(std::trunc(d));
 }
 int64_t intKey(const json& obj, const std::string& key) {
-  num(obj, key);
-  return integerOf(obj.at(key), key, "is outside the 64-bit integer range");
+  return integerOf(number(obj, key), key, "is outside the 64-bit integer range");
 }
 
 }  // namespace

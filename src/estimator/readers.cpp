@@ -271,11 +271,7 @@ ModelRead objParseT(const std::string& path) {
   std::vector<int64_t> ahead;  // corners naming a vertex further down the file
   // Vertex lines with a coordinate that is no finite number, in file order:
   // the generator refuses the first that a face uses.
-  struct BadVertex {
-    size_t vertex, lineNo;
-    qn::ObjNumberFault fault;
-  };
-  std::vector<BadVertex> bad;
+  std::vector<qn::ObjNumberLine> bad;
   size_t lineNo = 0;
   // A face naming no vertex makes the generator refuse the model. A corner
   // may name a vertex further down, so a face that fails against the
@@ -309,16 +305,14 @@ ModelRead objParseT(const std::string& path) {
     if (fields.size() < 4) shortVertexLine(path, lineNo);
     Vertex v;
     if (const qn::ObjNumberFault fault = qn::readObjNumbers(fields, 3, v.data()))
-      bad.push_back({vertices.size(), lineNo, fault});
+      bad.push_back({vertices.size(), static_cast<int64_t>(lineNo), fault});
     vertices.push_back(v);
     used.push_back(false);
   });
   if (vertices.empty()) noVertex(path);
   qn::markObjCornersAhead(ahead, used);
-  for (const BadVertex& b : bad)
-    if (used[b.vertex])
-      throw EstimateError(
-          qn::vf("model file %v, line %v: %v", path, b.lineNo, qn::objNumberFaultText(b.fault, true)));
+  if (const qn::ObjNumberLine* b = qn::firstUsed(bad, used))
+    throw EstimateError(qn::vf("model file %v, line %v: %v", path, b->line, qn::objNumberFaultText(b->fault, true)));
   const auto total = static_cast<int64_t>(vertices.size());
   for (const Pending& p : pending) {
     const std::string fault = qn::objFaceVertices(p.fields, p.before, total, corners);

@@ -26,19 +26,11 @@ bool endsObject(std::string_view line) {
   return startsWith(line, "g ") || startsWith(line, "o ") || line.find("object") != std::string_view::npos;
 }
 
-// A "v" or "vt" line with a field that is no finite number: refused once a
-// face is known to use it.
-struct NumberFault {
-  size_t entry;  // the vertex or texture coordinate, from 0
-  int64_t line;
-  ObjNumberFault fault;
-};
-
 struct FirstPass {
   std::vector<Vertex> vertices;
   std::vector<bool> named;  // per vertex: whether a face line names it
   std::vector<TextureCoordinate> textures;
-  std::vector<NumberFault> vertexFaults, textureFaults;  // in file order
+  std::vector<ObjNumberLine> vertexFaults, textureFaults;  // in file order
   bool textureLines = false;
   int64_t objectLines = 0;
   int64_t groupBlocks = 0;
@@ -95,8 +87,8 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
 // one stops the run, naming the first such line. Every face line's corners
 // count, also those of a face the structure pass would refuse.
 void refuseFaultyVertices(RunContext& ctx, const std::string& path, const FirstPass& p) {
-  for (const NumberFault& f : p.vertexFaults)
-    if (p.named[f.entry]) meshio::fileFatal(ctx, path, vf("line %v: %v", f.line, objNumberFaultText(f.fault, true)));
+  if (const ObjNumberLine* f = firstUsed(p.vertexFaults, p.named))
+    meshio::fileFatal(ctx, path, vf("line %v: %v", f->line, objNumberFaultText(f->fault, true)));
 }
 
 // A vertex that no face names plays no part in the model: it takes the place
@@ -121,7 +113,7 @@ struct Corner {
 class StructureReader {
  public:
   StructureReader(RunContext& ctx, const std::string& path, const std::vector<Vertex>& vertices,
-                  const std::vector<TextureCoordinate>& textures, const std::vector<NumberFault>& textureFaults,
+                  const std::vector<TextureCoordinate>& textures, const std::vector<ObjNumberLine>& textureFaults,
                   bool useTextures, MeshRead& out, const std::array<double, 3>& modelMax)
       : ctx_(ctx), path_(path), vertices_(vertices), textures_(textures), textureFaults_(textureFaults),
         useTextures_(useTextures), out_(out), modelMax_(modelMax) {}
@@ -194,7 +186,7 @@ class StructureReader {
     const auto entry = static_cast<size_t>(t - 1);
     if (!textureFaults_.empty()) {
       auto it = std::lower_bound(textureFaults_.begin(), textureFaults_.end(), entry,
-                                 [](const NumberFault& f, size_t e) { return f.entry < e; });
+                                 [](const ObjNumberLine& f, size_t e) { return f.entry < e; });
       if (it != textureFaults_.end() && it->entry == entry)
         meshio::fileFatal(ctx_, path_, vf("line %v: %v", it->line, objNumberFaultText(it->fault, false)));
     }
@@ -237,7 +229,7 @@ class StructureReader {
   const std::string& path_;
   const std::vector<Vertex>& vertices_;
   const std::vector<TextureCoordinate>& textures_;
-  const std::vector<NumberFault>& textureFaults_;  // by entry
+  const std::vector<ObjNumberLine>& textureFaults_;  // by entry
   const bool useTextures_;
   MeshRead& out_;
   const std::array<double, 3> modelMax_;
@@ -291,7 +283,7 @@ MeshRead objParse(RunContext& ctx) {
   const bool useTextures = s.doColor && hasTexture;
   if (!useTextures) {
     std::vector<TextureCoordinate>().swap(p.textures);
-    std::vector<NumberFault>().swap(p.textureFaults);
+    std::vector<ObjNumberLine>().swap(p.textureFaults);
   }
 
   say(ctx, vf("Objects: %v", ctx.objs));

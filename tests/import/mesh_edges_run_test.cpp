@@ -103,10 +103,14 @@ void expectWithinAStud(const Model& got, const Model& want, const std::string& w
   for (size_t a = 0; a < 3; ++a) EXPECT_LE(std::abs(gb.size(a) - wb.size(a)), 20) << what << " axis " << a;
 }
 
-std::string qneLine(const std::string& path, const std::string& format) {
+qntest::RunResult runQne(const std::string& path, const std::string& format) {
   const nlohmann::json j{{"color", false}, {"SNOT", false}, {"format", format},       {"active", 50},
                          {"dim", 24},      {"path", path},  {"obj_scale", false}, {"obj_scale_factor", 1.0}};
-  const qntest::RunResult r = qntest::runProgram(QN_BIN_QNE, {j.dump()});
+  return qntest::runProgram(QN_BIN_QNE, {j.dump()});
+}
+
+std::string qneLine(const std::string& path, const std::string& format) {
+  const qntest::RunResult r = runQne(path, format);
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out;
 }
@@ -506,9 +510,7 @@ TEST(MeshEdgesRun, NumberFormsBuildThePlainModelAndOthersAreRefused) {
     EXPECT_EQ(r.out.find("FINISHED"), std::string::npos) << k.what;
     for (const auto& e : std::filesystem::directory_iterator(d.path()))
       EXPECT_EQ(e.path().filename(), "m.obj") << k.what << " left a file behind";
-    const nlohmann::json q{{"color", false}, {"SNOT", false}, {"format", "obj"},      {"active", 50},
-                           {"dim", 24},      {"path", d.file("m.obj")}, {"obj_scale", false}, {"obj_scale_factor", 1.0}};
-    const qntest::RunResult e = qntest::runProgram(QN_BIN_QNE, {q.dump()});
+    const qntest::RunResult e = runQne(d.file("m.obj"), "obj");
     EXPECT_EQ(e.status, 1) << k.what;
     EXPECT_EQ(e.out, "") << k.what;
     EXPECT_TRUE(e.err.ends_with(" model file " + d.file("m.obj") + ", " + k.fault + "\n")) << k.what << ": " << e.err;

@@ -281,12 +281,7 @@ TEST(MeshObj, TextureNumbersAFaceUsesMustBeFiniteDecimals) {
     if (k.fault.empty()) {
       EXPECT_EQ(readObj(text, false, true)->r.faces[0].size(), 1u) << k.face;
     } else {
-      qntest::TempDir d;
-      d.write("m.obj", text);
-      Ctx c;
-      c.ctx.settings.filePath = d.file("m.obj");
-      c.ctx.settings.doColor = true;
-      const std::string line = meshtest::abortLine([&] { qn::objParse(c.ctx); });
+      const std::string line = objAbort(text);  // colour is on unless a run turns it off
       EXPECT_NE(line.find("m.obj: " + k.fault), std::string::npos) << k.face << ": " << line;
     }
     // Without colour no texture coordinate is read.

@@ -515,18 +515,20 @@ TEST(InsideOracle, LatticeSidesAreTheWindingNumbers) {
 
 // ---- the bundled meshes ---------------------------------------------------------------------
 
-// A bundled example's settings, its paths made absolute and its model
-// written to `dir`, with "hollow" as given.
+// The lines of a model file after its first, which holds the date.
+std::vector<std::string> partLines(const Model& m) {
+  std::istringstream in(qntest::readFile(m.path));
+  std::vector<std::string> out;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+// A bundled example's settings, its model written to `dir`, with "hollow"
+// and "snot" as given.
 nlohmann::json exampleSettings(const qntest::TempDir& dir, const std::string& name, bool hollow, bool snot) {
-  const std::string assets = QN_ASSET_DIR;
-  nlohmann::json j = nlohmann::json::parse(qntest::readFile(assets + name));
-  auto absolute = [&](nlohmann::json& v) {
-    const std::string path = v;
-    if (path.starts_with("assets/")) v = assets + path.substr(7);
-  };
-  absolute(j["filepath"]);
-  for (auto& [picture, path] : j["image_map"].items()) absolute(path);
-  j["ap"] = dir.path();
+  nlohmann::json j = bundledSettings(name, dir);
   j["hollow"] = hollow;
   j["snot"] = snot;
   return j;
@@ -570,10 +572,6 @@ TEST_P(BundledMesh, IsBuiltSolidAndHollowedByHollow) {
   checkCommon(plain, name + " solid");
   checkCommon(h, name + " hollowed");
   if (HasFatalFailure()) return;
-  auto partLines = [](const Model& model) {
-    const std::string text = qntest::readFile(model.path);
-    return text.substr(text.find('\n'));
-  };
   EXPECT_NE(partLines(h), partLines(plain)) << name;
   // The lattice points nearest the middle of the mesh's box, and their
   // neighbours a stud across and a plate up or down.
@@ -630,16 +628,6 @@ TEST(InsideOracle, WedgeFillsAlikeWhicheverWayItFaces) {
   for (const auto& [turn, n] : filled)
     EXPECT_NEAR(static_cast<double>(n), reference, 0.1 * reference)
         << "yrot " << turn << ": " << n << " cells against " << reference << " at yrot 90";
-}
-
-// The lines of a model file after its first, which holds the date.
-std::vector<std::string> partLines(const Model& m) {
-  std::istringstream in(qntest::readFile(m.path));
-  std::vector<std::string> out;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
 }
 
 // Where two files' lines part: the first line that differs, with both.

@@ -265,6 +265,22 @@ inline nlohmann::json sampleSettings(const qntest::TempDir& assets) {
   return j;
 }
 
+// A bundled settings file (`name` under the asset folder) as a user runs it
+// from the repository root: its paths under "assets/" made absolute, the
+// pictures of "image_map" among them, and its model written to `dir`.
+inline nlohmann::json bundledSettings(const std::string& name, const qntest::TempDir& dir) {
+  const std::string assets = QN_ASSET_DIR;
+  nlohmann::json j = nlohmann::json::parse(qntest::readFile(assets + name));
+  auto absolute = [&](nlohmann::json& v) {
+    const std::string path = v;
+    if (path.starts_with("assets/")) v = assets + path.substr(7);
+  };
+  for (const char* key : {"filepath", "image"}) absolute(j[key]);
+  for (auto& [picture, path] : j["image_map"].items()) absolute(path);
+  j["ap"] = dir.path();
+  return j;
+}
+
 // ---- checks ----------------------------------------------------------------------------
 
 struct Bounds {

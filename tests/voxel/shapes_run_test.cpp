@@ -351,18 +351,11 @@ TEST(ShapesRun, MosaicIsAFlatLayerInThePicturesColours) {
 // them. (The landscape sample's own runs are read back with its objects in
 // the landscape tests.)
 TEST(ShapesRun, BundledExamplesStandApart) {
-  const std::string assets = QN_ASSET_DIR;
   for (const char* name : {"tst.json", "examples/crate.json", "examples/tower.json", "examples/connectivity.json",
                            "examples/mosaic.json", "examples/qnvs.json"}) {
     SCOPED_TRACE(name);
     qntest::TempDir dir;
-    nlohmann::json j = nlohmann::json::parse(qntest::readFile(assets + name));
-    for (const char* key : {"filepath", "image"}) {
-      const std::string v = j[key];
-      if (v.starts_with("assets/")) j[key] = assets + v.substr(7);
-    }
-    j["ap"] = dir.path();
-    checkCommon(runQn(j), name);
+    checkCommon(runQn(bundledSettings(name, dir)), name);
   }
 }
 
