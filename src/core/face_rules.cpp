@@ -42,16 +42,14 @@ void markObjCorners(std::string_view line, std::vector<bool>& named, std::vector
     else
       ahead.push_back(i);
   };
-  if (!oSplitPlain(line)) {
+  // Most face lines hold nothing for oSplit to remove: their fields are
+  // read from the line itself.
+  if (line.find('\\') == std::string_view::npos && line.find('\n') == std::string_view::npos) {
+    const std::vector<std::string_view> f = splitAtBlankRuns(line);
+    for (size_t k = 1; k < f.size(); ++k) mark(f[k]);
+  } else {
     const std::vector<std::string> f = oSplit(line);
     for (size_t k = 1; k < f.size(); ++k) mark(f[k]);
-    return;
-  }
-  // The fields as oSplit gives them, without making them.
-  for (size_t at = line.find(' ') + 1; at <= line.size();) {
-    const size_t end = std::min(line.find(' ', at), line.size());
-    mark(line.substr(at, end - at));
-    at = end + 1;
   }
 }
 

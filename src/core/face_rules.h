@@ -9,6 +9,14 @@
 
 namespace qn {
 
+// Whether an OBJ line is a `keyword` ("v", "vt", "f") line: the keyword at
+// the line's very start, followed by a blank or a tab. An indented keyword
+// does not count.
+inline bool objKeyword(std::string_view line, std::string_view keyword) {
+  return line.size() > keyword.size() && line.starts_with(keyword) &&
+         (line[keyword.size()] == ' ' || line[keyword.size()] == '\t');
+}
+
 // The vertex numbers of the corners of an OBJ face line, so that both
 // programs refuse the same faces: `fields` are the line's oSplit fields
 // ("f" first), `before` the vertex lines before it (a negative number counts

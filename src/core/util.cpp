@@ -294,31 +294,14 @@ std::optional<double> decimalField(std::string_view field) {
   return v;
 }
 
-bool oSplitPlain(std::string_view line) {
-  bool plain = !line.empty() && line.front() != ' ' && line.back() != ' ';
-  for (size_t i = 0; plain && i < line.size(); ++i) {
-    const char ch = line[i];
-    if (ch == '\t' || ch == '\\' || ch == '\n' || (ch == ' ' && line[i + 1] == ' ')) plain = false;
-  }
-  return plain;
-}
-
 std::vector<std::string> oSplit(std::string_view line) {
-  // Most lines have single blanks between fields and nothing to clean: the
-  // steps below would leave them as they are.
-  std::string t;
-  if (!oSplitPlain(line)) {
-    t = replaceAll(line, "\t", " ");
-    t = replaceAll(t, "\\n", "");
-    t = replaceAll(t, "\n", "");
-    t = std::string(trimBlanks(t));
-    t = replaceAll(t, "   ", " ");
-    t = replaceAll(t, "  ", " ");
-    t = replaceAll(t, "  ", " ");
-    line = t;
-  }
   std::vector<std::string> out;
-  for (std::string_view p : splitAt(line, " ")) out.emplace_back(p);
+  if (line.find('\\') == std::string_view::npos && line.find('\n') == std::string_view::npos) {
+    for (std::string_view p : splitAtBlankRuns(line)) out.emplace_back(p);
+    return out;
+  }
+  const std::string t = replaceAll(replaceAll(line, "\\n", ""), "\n", "");
+  for (std::string_view p : splitAtBlankRuns(t)) out.emplace_back(p);
   return out;
 }
 

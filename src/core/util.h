@@ -154,13 +154,14 @@ std::vector<std::string_view> splitAtBlankRuns(std::string_view s);
 std::optional<double> decimalField(std::string_view field);
 // decimalField, with 0 for a field that is no number.
 inline double parseDecimal(std::string_view field) { return decimalField(field).value_or(0); }
-// The fields of an OBJ line: tabs become blanks, literal backslash-n pairs
-// vanish, the ends are trimmed and runs of blanks shrink in three
-// left-to-right passes (so up to ten blanks become one) before the split at
-// single blanks.
+// The fields of an OBJ line: literal backslash-n pairs and line feeds vanish,
+// then every run of blanks and tabs separates two fields (as exporters that
+// pad their numbers to columns write them); blanks and tabs at the ends make
+// no field, so no field is empty.
 std::vector<std::string> oSplit(std::string_view line);
-// Whether oSplit leaves the line as it is and splits it at its single blanks.
-bool oSplitPlain(std::string_view line);
+// The UTF-8 byte-order mark that some editors write at the start of a text
+// file.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A decimal integer filling the whole field, with an optional sign; false
 // for anything else, also beyond the 64-bit range.
 bool integerField(std::string_view field, int64_t& value);

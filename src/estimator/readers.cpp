@@ -287,8 +287,9 @@ ModelRead objParseT(const std::string& path) {
   std::vector<int64_t> corners;
   forEachLine(path, [&](std::string_view raw) {
     ++lineNo;
-    const std::string_view line = dropCarriageReturn(raw);
-    if (line.starts_with("f ")) {
+    std::string_view line = dropCarriageReturn(raw);
+    if (lineNo == 1 && line.starts_with(qn::kByteOrderMark)) line.remove_prefix(qn::kByteOrderMark.size());
+    if (qn::objKeyword(line, "f")) {
       qn::markObjCorners(line, used, ahead);
       if (settled) return;
       const auto before = static_cast<int64_t>(vertices.size());
@@ -298,7 +299,7 @@ ModelRead objParseT(const std::string& path) {
       pending.push_back({lineNo, before, std::move(fields)});
       return;
     }
-    if (!line.starts_with("v ")) return;
+    if (!qn::objKeyword(line, "v")) return;
     // A vertex line may carry a weight or a vertex colour after x, y and z,
     // so its first three numbers are the coordinates.
     const auto fields = qn::oSplit(line);

@@ -20,7 +20,9 @@ void requireOpen(RunContext& ctx, const InputFile& in, const std::string& path);
 std::string readWholeFile(RunContext& ctx, const std::string& path);
 
 // Calls fn(line, lineNumber) for every line (numbers from 1), of any length,
-// with a carriage return at its end dropped. A read error ends the run.
+// with a carriage return at its end dropped, and a UTF-8 byte-order mark at
+// the start of the file too: some editors write one, and it would hide the
+// first line's keyword. A read error ends the run.
 template <class F>
 void forEachLine(RunContext& ctx, const std::string& path, F fn) {
   InputFile in(path);
@@ -29,6 +31,7 @@ void forEachLine(RunContext& ctx, const std::string& path, F fn) {
   int64_t n = 0;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (n == 0 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     fn(static_cast<const std::string&>(line), ++n);
   }
   if (in.bad()) fileFatal(ctx, path, "read error");

@@ -59,8 +59,10 @@ MtlParseResult mtlParse(RunContext& ctx, const std::string& mtlFilePath) {
     if (inBlock) ctx.mtlIndex[name] = material;
   };
   std::string line;
-  while (std::getline(in, line)) {
+  for (bool first = true; std::getline(in, line); first = false) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Some editors write a byte-order mark in front of the first "newmtl".
+    if (first && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
     if (line.compare(0, 6, "newmtl") == 0) {
       endBlock();
       inBlock = true;
@@ -72,7 +74,8 @@ MtlParseResult mtlParse(RunContext& ctx, const std::string& mtlFilePath) {
     if (!inBlock) continue;
     const bool hasMap = line.find("map_Kd ") != std::string::npos;
     if (!hasMap && line.find("Kd ") != std::string::npos) {
-      const std::vector<std::string_view> fields = splitAt(trimBlanks(line), " ");
+      // Any run of blanks and tabs separates two numbers, as in the OBJ file.
+      const std::vector<std::string_view> fields = splitAtBlankRuns(line);
       if (fields.size() < 3) continue;
       const size_t n = fields.size();
       material.r = parseColorValue(fields[n - 3]);

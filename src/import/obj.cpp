@@ -41,7 +41,7 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
   bool groupArmed = true;
   std::vector<int64_t> ahead;  // corners naming a vertex further down the file
   meshio::forEachLine(ctx, path, [&](const std::string& line, int64_t n) {
-    if (startsWith(line, "v ")) {
+    if (objKeyword(line, "v")) {
       // The first three numbers: "v x y z w" and "v x y z r g b" keep their
       // coordinates.
       const std::vector<std::string> f = oSplit(line);
@@ -51,9 +51,9 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
         p.vertexFaults.push_back({p.vertices.size(), n, fault});
       p.vertices.push_back({c[0], c[1], c[2]});
       p.named.push_back(false);
-    } else if (startsWith(line, "f ")) {
+    } else if (objKeyword(line, "f")) {
       markObjCorners(line, p.named, ahead);
-    } else if (startsWith(line, "vt ")) {
+    } else if (objKeyword(line, "vt")) {
       p.textureLines = true;
       if (readTextures) {
         const std::vector<std::string> f = oSplit(line);
@@ -74,7 +74,7 @@ FirstPass readVerticesAndCounts(RunContext& ctx, const std::string& path, bool r
     if (startsWith(g, "group ") || startsWith(g, "g ")) {
       if (groupArmed) ++p.groupBlocks;
       groupArmed = false;
-    } else if (startsWith(g, "f ")) {
+    } else if (objKeyword(g, "f")) {
       groupArmed = true;
     }
   });
@@ -141,15 +141,15 @@ class StructureReader {
   }
 
   void take(const std::string& line, int64_t n) {
-    if (startsWith(line, "v ")) ++vCount_;
-    if (startsWith(line, "vt ")) ++vtCount_;
+    if (objKeyword(line, "v")) ++vCount_;
+    if (objKeyword(line, "vt")) ++vtCount_;
     if (reading_) {
       // Faces after the last counted object stay in that object.
       if (endsObject(line) && started_ < ctx_.objs) {
         reading_ = false;
         startObject();
       } else {
-        if (startsWith(line, "f "))
+        if (objKeyword(line, "f"))
           face(line, n);
         else if (startsWith(line, "usemtl"))
           useMaterial(line);
@@ -159,7 +159,7 @@ class StructureReader {
     // Between objects: up to the next face line.
     if (startsWith(line, "usemtl")) {
       useMaterial(line);
-    } else if (startsWith(line, "f ")) {
+    } else if (objKeyword(line, "f")) {
       reading_ = true;
       face(line, n);
     }

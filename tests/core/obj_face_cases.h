@@ -1,10 +1,13 @@
 // OBJ face lines and vertex numbers that both programs refuse, with the
-// fault they name, and number forms both must read: the generator's reader
-// and the estimator's are held to the one table.
+// fault they name, and number forms and line layouts both must read: the
+// generator's reader and the estimator's are held to the one table.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace objfaces {
@@ -90,6 +93,23 @@ inline const std::vector<BadNumbers>& badNumbers() {
     // A face that names no vertex and a bad one: the coordinate is named.
     c.push_back({"named by a face at fault", cubeWith(kCubeVertices) + "v 0 x 0\nf 1 9 99\n",
                  "line 15: " + y + "number"});
+    // After a face that fails whatever follows, later faces still mark the
+    // vertices they use.
+    c.push_back({"used after a face that fails whatever follows",
+                 cubeWith(kCubeVertices) + "v 0 x 0\nf 1 2 0\nf 1 2 9\n", "line 15: " + y + "number"});
+    // Two bad lines that faces use: the first in file order is named.
+    {
+      CubeVertices v = kCubeVertices;
+      v[1] = "10,0 0 0";
+      v[6] = "10 10 1e";
+      c.push_back({"two bad lines", cubeWith(v), "line 2: " + x + "number"});
+    }
+    // Every corner of a face line whose fields are apart by a tab or a run
+    // of blanks counts, the first one too.
+    c.push_back({"named first on a face line with a tab", cubeWith(kCubeVertices) + "v 1,5 0 0\nf 9\t1 2\n",
+                 "line 15: " + x + "number"});
+    c.push_back({"named first on a face line with a run of blanks",
+                 cubeWith(kCubeVertices) + "v 1,5 0 0\nf   9    1 2\n", "line 15: " + x + "number"});
     return c;
   }();
   return cases;
@@ -113,6 +133,122 @@ inline const std::vector<std::pair<std::string, CubeVertices>>& goodNumberForms(
       {"tabs and runs of blanks", {"0\t0  0", "10   0\t\t0", " 10 10 0", "0 10 0  ", "0\t 0 \t10", "10 0 10",
                                    "10  10   10", "0 10 10"}},
   };
+  return rows;
+}
+
+// ---- line layouts --------------------------------------------------------------------
+
+// A cube with texture coordinates and two materials, written with single
+// blanks: a picture on four faces and a Kd colour on two. Its first line is
+// a vertex line, so that a byte-order mark in front of it would hide one.
+inline const char* const kTexturedCube =
+    "v 0 0 0\n"
+    "v 10 0 0\n"
+    "v 10 10 0\n"
+    "v 0 10 0\n"
+    "v 0 0 10\n"
+    "v 10 0 10\n"
+    "v 10 10 10\n"
+    "v 0 10 10\n"
+    "vt 0 0\n"
+    "vt 1 0\n"
+    "vt 1 1\n"
+    "vt 0 1\n"
+    "usemtl crate\n"
+    "f 1/1 4/2 3/3 2/4\n"
+    "f 5/1 6/2 7/3 8/4\n"
+    "f 1/1 2/2 6/3 5/4\n"
+    "f 2/1 3/2 7/3 6/4\n"
+    "usemtl paint\n"
+    "f 3/1 4/2 8/3 7/4\n"
+    "f 4/1 1/2 5/3 8/4\n";
+// Its materials: the first line starts the first material.
+inline const char* const kTexturedCubeMtl =
+    "newmtl crate\n"
+    "map_Kd crate.png\n"
+    "newmtl paint\n"
+    "Kd 0.8 0.1 0.1\n";
+
+// One way of writing the fields of a line: the text that goes between the
+// keyword and the first field, and between two fields (`gap(i)` before
+// field i, from 1), and how a field is written.
+struct Spacing {
+  std::function<std::string(size_t)> gap;
+  std::function<std::string(const std::string&)> field = [](const std::string& f) { return f; };
+};
+
+// How a layout writes each kind of line; a kind without one stays as it is.
+struct Layout {
+  std::string what;
+  std::function<const Spacing*(std::string_view keyword)> spacing;
+  bool byteOrderMark = false;
+};
+
+// `text` (single blanks) written in `layout`: every line whose keyword the
+// layout spaces is split at its blanks and written again.
+inline std::string relayout(const std::string& text, const Layout& layout) {
+  std::string out = layout.byteOrderMark ? "\xEF\xBB\xBF" : "";
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t nl = text.find('\n', at);
+    const std::string line = text.substr(at, nl - at);
+    at = nl + 1;
+    std::vector<std::string> f;
+    for (size_t b = 0, e; b <= line.size(); b = e + 1) {
+      e = std::min(line.find(' ', b), line.size());
+      f.push_back(line.substr(b, e - b));
+    }
+    const Spacing* s = layout.spacing ? layout.spacing(f[0]) : nullptr;
+    if (!s) {
+      out += line + "\n";
+      continue;
+    }
+    out += f[0];
+    for (size_t i = 1; i < f.size(); ++i) out += s->gap(i) + s->field(f[i]);
+    out += "\n";
+  }
+  return out;
+}
+
+// A whole number as printf's "%20.6f" writes it.
+inline std::string column20(const std::string& whole) {
+  const std::string t = whole + ".000000";
+  return std::string(t.size() < 20 ? 20 - t.size() : 0, ' ') + t;
+}
+
+// Layouts that OBJ and MTL writers use: each must read as the file written
+// with single blanks.
+inline const std::vector<Layout>& layouts() {
+  static const std::vector<Layout> rows = [] {
+    // printf("v %20.6f %20.6f %20.6f"): 13 blanks before 0.000000.
+    static const Spacing columns{[](size_t) { return std::string(" "); }, column20};
+    static const Spacing runs{[](size_t i) { return std::string(i % 2 ? 11 : 13, ' '); }};
+    static const Spacing tabs{[](size_t i) {
+      const char* const gaps[] = {"\t", " \t", "\t\t ", "\t"};
+      return std::string(gaps[(i - 1) % 4]);
+    }};
+    // printf("f%14d%14d%14d"), corners with their texture numbers.
+    static const Spacing wideCorners{[](size_t) { return std::string(); },
+                                     [](const std::string& f) { return std::string(14 - f.size(), ' ') + f; }};
+    static const Spacing kdRuns{[](size_t i) {
+      const char* const gaps[] = {"  ", "\t \t", "           "};
+      return std::string(gaps[(i - 1) % 3]);
+    }};
+    auto only = [](std::string key, const Spacing* s) {
+      return [key, s](std::string_view k) { return k == key ? s : nullptr; };
+    };
+    return std::vector<Layout>{
+        {"vertex numbers in columns of %20.6f", only("v", &columns)},
+        {"runs of 11 and 13 blanks",
+         [](std::string_view k) { return k == "v" || k == "vt" || k == "f" ? &runs : nullptr; }},
+        {"tabs mixed with blanks, a tab after the keyword",
+         [](std::string_view k) { return k == "v" || k == "vt" || k == "f" ? &tabs : nullptr; }},
+        {"face corners in columns of %14d", only("f", &wideCorners)},
+        {"texture coordinates in columns of %20.6f", only("vt", &columns)},
+        {"Kd numbers apart by runs of blanks and tabs", only("Kd", &kdRuns)},
+        {"a byte-order mark before the first line", nullptr, true},
+    };
+  }();
   return rows;
 }
 

@@ -247,6 +247,8 @@ TEST(QneObj, VertexLines) {
       {"v 1   2 3", {1, 2, 3}},           // runs of blanks
       {"v  1\t2 \t 3", {1, 2, 3}},
       {"v 1 2 3\\n", {1, 2, 3}},  // a literal backslash-n is dropped
+      {"v\t1 2 3", {1, 2, 3}},    // a tab after the keyword
+      {"v 1           2             3", {1, 2, 3}},  // runs of 11 and 13 blanks
   };
   for (const Case& c : cases) {
     dir.write("v.obj", std::string("v 0 0 0\n") + c.line + "\nf 1 2 1\n");
@@ -255,9 +257,8 @@ TEST(QneObj, VertexLines) {
     EXPECT_EQ(r.vertices[1], (Vertex{c.v[0] + 1, c.v[1] + 1, c.v[2] + 1})) << c.line;
   }
   // A field that is no number is refused where a face uses the vertex, as
-  // by the generator: eleven blanks shrink to two, as the generator splits
-  // them, and leave an empty y field.
-  for (const char* line : {"v 1 y 3", "v 1           2 3"}) {
+  // by the generator.
+  for (const char* line : {"v 1 y 3", "v 1 1,5 3"}) {
     dir.write("v.obj", std::string("v 0 0 0\n") + line + "\nf 1 2 1\n");
     EXPECT_EQ(errorOf(objParseT, dir.file("v.obj")),
               "model file " + dir.file("v.obj") + ", line 2: the y coordinate of a vertex line is not a number")
@@ -330,6 +331,27 @@ TEST(QneObj, RefusesTheCoordinatesTheGeneratorRefuses) {
     const ModelRead got = objParseT(dir.file("m.obj"));
     EXPECT_EQ(got.vertices, want.vertices) << what;
     EXPECT_EQ(got.maxDim, want.maxDim) << what;
+  }
+}
+
+// The generator's table of line layouts: each reads as the file written
+// with single blanks.
+TEST(QneObj, LayoutsReadAsSingleBlanks) {
+  TempDir dir;
+  dir.write("cube.obj", objfaces::kTexturedCube);
+  const ModelRead want = objParseT(dir.file("cube.obj"));
+  ASSERT_EQ(want.vertices.size(), 8u);
+  for (const objfaces::Layout& layout : objfaces::layouts()) {
+    dir.write("m.obj", objfaces::relayout(objfaces::kTexturedCube, layout));
+    ModelRead got;
+    try {
+      got = objParseT(dir.file("m.obj"));
+    } catch (const EstimateError& e) {
+      ADD_FAILURE() << layout.what << ": " << e.what();
+      continue;
+    }
+    EXPECT_EQ(got.vertices, want.vertices) << layout.what;
+    EXPECT_EQ(got.maxDim, want.maxDim) << layout.what;
   }
 }
 

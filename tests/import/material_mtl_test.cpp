@@ -10,8 +10,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/obj_face_cases.h"
 #include "driver/driver.h"
 #include "import/import.h"
 #include "import/picture_writers_test.h"
@@ -53,7 +55,7 @@ TEST(MaterialMtl, ColoursPicturesAndBlocks) {
             "Ka 0.5 0.5 0.5\n"
             "  Kd 0.9 0.0 0.0\r\n"  // indented key counts; later Kd wins
             "newmtl spaced\n"
-            "Kd 0.5  0.25 1\n"  // two spaces: five fields, the third empty
+            "Kd 0.5  0.25\t1 \t\n"  // runs of blanks and tabs separate two numbers
             "newmtl  two spaces \n"
             "Kd 0.3 0.4\n"  // three fields: the key itself gives r
             "newmtl bad\n"
@@ -93,7 +95,7 @@ TEST(MaterialMtl, ColoursPicturesAndBlocks) {
   EXPECT_EQ(red.g, 0.0);
 
   const qn::MtlMaterial& spaced = mat(ctx, "spaced");
-  EXPECT_EQ(spaced.r, 0);
+  EXPECT_EQ(spaced.r, 0.5);
   EXPECT_EQ(spaced.g, 0.25);
   EXPECT_EQ(spaced.b, 1);
 
@@ -127,6 +129,31 @@ TEST(MaterialMtl, ColoursPicturesAndBlocks) {
   EXPECT_TRUE(ctx.mtlIndex.count("named"));
   EXPECT_FALSE(ctx.mtlIndex.count("indented"));
   EXPECT_FALSE(ctx.mtlIndex.count(" indented"));
+}
+
+// Each layout of the OBJ reader's table reads as the file written with
+// single blanks: Kd numbers apart by runs of blanks and tabs, and a
+// byte-order mark before the first material.
+TEST(MaterialMtl, LayoutsReadAsSingleBlanks) {
+  qntest::TempDir dir;
+  dir.write("m.mtl", objfaces::kTexturedCubeMtl);
+  Ctx want;
+  const qn::MtlParseResult w = qn::mtlParse(want.ctx, dir.file("m.mtl"));
+  ASSERT_EQ(want.ctx.mtlIndex.size(), 2u);
+  EXPECT_EQ(mat(want.ctx, "paint").r, 0.8);
+  for (const objfaces::Layout& layout : objfaces::layouts()) {
+    SCOPED_TRACE(layout.what);
+    dir.write("m.mtl", objfaces::relayout(objfaces::kTexturedCubeMtl, layout));
+    Ctx got;
+    const qn::MtlParseResult g = qn::mtlParse(got.ctx, dir.file("m.mtl"));
+    EXPECT_EQ(g.count, w.count);
+    ASSERT_EQ(got.ctx.mtlIndex.size(), want.ctx.mtlIndex.size());
+    for (const auto& [name, m] : want.ctx.mtlIndex) {
+      ASSERT_TRUE(got.ctx.mtlIndex.count(name)) << name;
+      const qn::MtlMaterial& o = mat(got.ctx, name);
+      EXPECT_EQ(std::tie(o.tex, o.kd, o.img, o.r, o.g, o.b), std::tie(m.tex, m.kd, m.img, m.r, m.g, m.b)) << name;
+    }
+  }
 }
 
 TEST(MaterialMtl, PictureMapAndMissingFile) {

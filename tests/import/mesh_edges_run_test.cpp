@@ -517,5 +517,41 @@ TEST(MeshEdgesRun, NumberFormsBuildThePlainModelAndOthersAreRefused) {
   }
 }
 
+// An OBJ and MTL written in any layout of the readers' table (columns,
+// runs of blanks, tabs, a byte-order mark) build the model of the files
+// written with single blanks, colours from the picture and the Kd too, and
+// QNE estimates the same.
+TEST(MeshEdgesRun, LayoutsBuildTheSingleBlankModel) {
+  auto settingsIn = [](const qntest::TempDir& d) {
+    nlohmann::json j = bundledSettings("examples/crate.json", d);
+    j["filepath"] = d.file("cube.obj");
+    return j;
+  };
+  qntest::TempDir dir;
+  dir.write("cube.obj", objfaces::kTexturedCube);
+  dir.write("cube.mtl", objfaces::kTexturedCubeMtl);
+  const Model want = runQn(settingsIn(dir));
+  checkCommon(want, "single blanks");
+  if (HasFailure()) return;
+  // The picture and the Kd both colour the model.
+  const std::string lines = partLines(want);
+  EXPECT_NE(lines.find("\n1 4 "), std::string::npos) << "no red from the Kd";
+  const std::string estimate = qneLine(dir.file("cube.obj"), "obj");
+  for (const objfaces::Layout& layout : objfaces::layouts()) {
+    SCOPED_TRACE(layout.what);
+    qntest::TempDir d;
+    d.write("cube.obj", objfaces::relayout(objfaces::kTexturedCube, layout));
+    d.write("cube.mtl", objfaces::relayout(objfaces::kTexturedCubeMtl, layout));
+    const Model got = runQn(settingsIn(d));
+    if (got.status != 0) {
+      ADD_FAILURE() << got.err;
+      continue;
+    }
+    EXPECT_EQ(partLines(got), lines);
+    EXPECT_EQ(resultOf(got), resultOf(want));
+    EXPECT_EQ(qneLine(d.file("cube.obj"), "obj"), estimate);
+  }
+}
+
 }  // namespace
 }  // namespace qn

@@ -60,18 +60,24 @@ void expectCorners(const Face& f, int a, int b, int c) {
   }
 }
 
-TEST(MeshObj, TokeniserCollapsesBlanksInThreePasses) {
+TEST(MeshObj, TokeniserSplitsAtRunsOfBlanksAndTabs) {
   using V = std::vector<std::string>;
   EXPECT_EQ(qn::oSplit("f 1 2 3"), (V{"f", "1", "2", "3"}));
   EXPECT_EQ(qn::oSplit("v\t1  2   3"), (V{"v", "1", "2", "3"}));
   EXPECT_EQ(qn::oSplit("   v 1 2 3   "), (V{"v", "1", "2", "3"}));
   EXPECT_EQ(qn::oSplit("f 1 2 3\\n"), (V{"f", "1", "2", "3"}));
-  EXPECT_EQ(qn::oSplit("f 1 2 3 "), (V{"f", "1", "2", "3"}));
+  EXPECT_EQ(qn::oSplit("f 1\\n2 3"), (V{"f", "12", "3"}));
+  EXPECT_EQ(qn::oSplit("f 1 2 3 \t"), (V{"f", "1", "2", "3"}));
   EXPECT_EQ(qn::oSplit("f 1/2/3 4//5"), (V{"f", "1/2/3", "4//5"}));
-  EXPECT_EQ(qn::oSplit(""), (V{""}));
-  EXPECT_EQ(qn::oSplit("a" + std::string(10, ' ') + "b"), (V{"a", "b"}));
-  // Eleven blanks end as two: an empty field.
-  EXPECT_EQ(qn::oSplit("a" + std::string(11, ' ') + "b"), (V{"a", "", "b"}));
+  EXPECT_EQ(qn::oSplit(""), V{});
+  EXPECT_EQ(qn::oSplit(" \t "), V{});
+  // No run of blanks or tabs leaves an empty field, however long.
+  for (size_t n : {10, 11, 12, 13, 14, 40}) {
+    EXPECT_EQ(qn::oSplit("a" + std::string(n, ' ') + "b"), (V{"a", "b"})) << n;
+    EXPECT_EQ(qn::oSplit("a\t" + std::string(n, ' ') + "\tb"), (V{"a", "b"})) << n;
+  }
+  // Only blanks and tabs separate.
+  EXPECT_EQ(qn::oSplit("v 1\r 2\v3"), (V{"v", "1\r", "2\v3"}));
 }
 
 TEST(MeshObj, MaterialFileNameFromTheModelFileName) {
@@ -251,6 +257,42 @@ TEST(MeshObj, VertexNumbersAFaceUsesMustBeFiniteDecimals) {
   }
 }
 
+// Any run of blanks and tabs separates two fields, a tab may follow the
+// keyword, and a byte-order mark may stand before the first line: each
+// layout reads as the file written with single blanks, texture coordinates
+// and materials too.
+TEST(MeshObj, LayoutsReadAsSingleBlanks) {
+  auto want = readObj(objfaces::kTexturedCube, false, true);
+  ASSERT_EQ(want->r.faces.size(), 1u);
+  ASSERT_EQ(want->r.faces[0].size(), 12u);
+  auto same = [](const qn::Vertex& a, const qn::Vertex& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  auto sameT = [](const qn::TextureCoordinate& a, const qn::TextureCoordinate& b) { return a.u == b.u && a.v == b.v; };
+  for (const objfaces::Layout& layout : objfaces::layouts()) {
+    SCOPED_TRACE(layout.what);
+    std::unique_ptr<ObjRun> got;
+    try {
+      got = readObj(objfaces::relayout(objfaces::kTexturedCube, layout), false, true);
+    } catch (const qn::RunAbort& a) {
+      ADD_FAILURE() << a.line;
+      continue;
+    }
+    EXPECT_EQ(got->c.lines(), want->c.lines());
+    EXPECT_EQ(got->r.maxDim, want->r.maxDim);
+    EXPECT_EQ(got->r.materialNames, want->r.materialNames);
+    ASSERT_EQ(got->r.faces.size(), 1u);
+    ASSERT_EQ(got->r.faces[0].size(), want->r.faces[0].size());
+    for (size_t i = 0; i < want->r.faces[0].size(); ++i) {
+      const Face &g = got->r.faces[0][i], &w = want->r.faces[0][i];
+      EXPECT_TRUE(same(g.a, w.a) && same(g.b, w.b) && same(g.c, w.c)) << "face " << i;
+      EXPECT_TRUE(sameT(g.ta, w.ta) && sameT(g.tb, w.tb) && sameT(g.tc, w.tc)) << "face " << i;
+      EXPECT_EQ(g.m, w.m) << "face " << i;
+    }
+  }
+  // The texture coordinates tell the corners apart: a layout that lost them
+  // would read (0, 0) everywhere.
+  EXPECT_EQ(want->r.faces[0][0].tb.u, 1);
+}
+
 // With colour on, a texture coordinate a face uses picks its pixel: one
 // that is no finite number stops the read too; entries no face uses, and
 // every entry with colour off, are not judged.
@@ -270,6 +312,7 @@ TEST(MeshObj, TextureNumbersAFaceUsesMustBeFiniteDecimals) {
       {"f 1/1 2/3 3/1", v},
       {"f 1/1 2/1 3/-3", u},   // counted back from the face: entry 2
       {"f 1/1 2/1 3/1 4/3", v},  // a fourth corner's own entry
+      {"f 1 2/1 3/1 4/3", v},    // also when the first three take entry 1
       {"f 1/1 2 3", ""},       // corners without a number take entry 1
       {"f 1 2/2 3/3", ""},     // no number on the first corner: all three take entry 1
       {"f 1//1 2//2 3//3", ""},
