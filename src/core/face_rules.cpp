@@ -42,14 +42,19 @@ void markObjCorners(std::string_view line, std::vector<bool>& named, std::vector
     else
       ahead.push_back(i);
   };
-  // Most face lines hold nothing for oSplit to remove: their fields are
-  // read from the line itself.
-  if (line.find('\\') == std::string_view::npos && line.find('\n') == std::string_view::npos) {
-    const std::vector<std::string_view> f = splitAtBlankRuns(line);
-    for (size_t k = 1; k < f.size(); ++k) mark(f[k]);
-  } else {
+  if (line.find('\\') != std::string_view::npos || line.find('\n') != std::string_view::npos) {
     const std::vector<std::string> f = oSplit(line);
     for (size_t k = 1; k < f.size(); ++k) mark(f[k]);
+    return;
+  }
+  // Most face lines hold nothing for oSplit to remove: the fields it would
+  // give are read from the line itself, the keyword first.
+  bool keyword = true;
+  for (size_t at = line.find_first_not_of(" \t"); at != std::string_view::npos;) {
+    const size_t end = std::min(line.find_first_of(" \t", at), line.size());
+    if (!keyword) mark(line.substr(at, end - at));
+    keyword = false;
+    at = line.find_first_not_of(" \t", end);
   }
 }
 

@@ -76,7 +76,9 @@ TEST(MaterialMtl, ColoursPicturesAndBlocks) {
             "newmtl tex3\n"
             "map_Kd textures\\wood.png\n"
             "map_Kd  C://pics//stone.jpg  \n"
-            "newmtl named\\n\n");
+            "newmtl named\\n\n"
+            "newmtl tabkey\n"
+            "Kd\t1 0 0\n");  // the key is "Kd" and a blank
   Ctx c;
   const qn::MtlParseResult r = qn::mtlParse(c.ctx, dir.file("m.mtl"));
   EXPECT_EQ(r.status, "None");
@@ -85,7 +87,8 @@ TEST(MaterialMtl, ColoursPicturesAndBlocks) {
   EXPECT_EQ(r.count, 4);
   EXPECT_EQ(c.lines(), Lines{dir.file("m.mtl")});
   const qn::RunContext& ctx = c.ctx;
-  EXPECT_EQ(ctx.mtlIndex.size(), 10u);
+  EXPECT_EQ(ctx.mtlIndex.size(), 11u);
+  EXPECT_FALSE(mat(ctx, "tabkey").kd);
 
   const qn::MtlMaterial& red = mat(ctx, "red");
   EXPECT_TRUE(red.kd);
