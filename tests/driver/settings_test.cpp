@@ -296,6 +296,21 @@ TEST(Settings, IntegerKeysOutsideTheSixtyFourBitRangeAreRefused) {
     ASSERT_EQ(load(j.dump(), &s).status, 0) << c.in.dump();
     EXPECT_EQ(s.connectivityIterations, c.want) << c.in.dump();
   }
+  // Below -2^63 the JSON text reads as the nearest double: down to half
+  // the gap to the next one it is -2^63, and taken.
+  for (const auto& [text, taken] : {std::pair{"-9223372036854775809", true},
+                                    {"-9223372036854776832", true},
+                                    {"-9223372036854776833", false}}) {
+    json j = qntest::baseSettings(dir.path());
+    j["c_iterations"] = 12345;
+    std::string settings = j.dump();
+    settings.replace(settings.find("12345"), 5, text);
+    const Loaded r = load(settings, &s);
+    EXPECT_EQ(r.status, taken ? 0 : 1) << text;
+    if (taken) {
+      EXPECT_EQ(s.connectivityIterations, std::numeric_limits<int64_t>::min()) << text;
+    }
+  }
   // A "colors" entry is an integer too.
   json j = qntest::baseSettings(dir.path());
   j["colors"] = json::array({1e20, 4});
