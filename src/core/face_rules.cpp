@@ -50,12 +50,10 @@ void markObjCorners(std::string_view line, std::vector<bool>& named, std::vector
   // Most face lines hold nothing for oSplit to remove: the fields it would
   // give are read from the line itself, the keyword first.
   bool keyword = true;
-  for (size_t at = line.find_first_not_of(" \t"); at != std::string_view::npos;) {
-    const size_t end = std::min(line.find_first_of(" \t", at), line.size());
-    if (!keyword) mark(line.substr(at, end - at));
+  forEachBlankRunField(line, [&](std::string_view field) {
+    if (!keyword) mark(field);
     keyword = false;
-    at = line.find_first_not_of(" \t", end);
-  }
+  });
 }
 
 void markObjCornersAhead(const std::vector<int64_t>& ahead, std::vector<bool>& named) {

@@ -263,12 +263,7 @@ std::vector<std::string_view> splitAt(std::string_view s, std::string_view sep) 
 
 std::vector<std::string_view> splitAtBlankRuns(std::string_view s) {
   std::vector<std::string_view> out;
-  size_t at = s.find_first_not_of(" \t");
-  while (at != std::string_view::npos) {
-    const size_t end = std::min(s.find_first_of(" \t", at), s.size());
-    out.push_back(s.substr(at, end - at));
-    at = s.find_first_not_of(" \t", end);
-  }
+  forEachBlankRunField(s, [&](std::string_view f) { out.push_back(f); });
   return out;
 }
 
@@ -296,12 +291,12 @@ std::optional<double> decimalField(std::string_view field) {
 
 std::vector<std::string> oSplit(std::string_view line) {
   std::vector<std::string> out;
+  auto add = [&](std::string_view f) { out.emplace_back(f); };
   if (line.find('\\') == std::string_view::npos && line.find('\n') == std::string_view::npos) {
-    for (std::string_view p : splitAtBlankRuns(line)) out.emplace_back(p);
+    forEachBlankRunField(line, add);
     return out;
   }
-  const std::string t = replaceAll(replaceAll(line, "\\n", ""), "\n", "");
-  for (std::string_view p : splitAtBlankRuns(t)) out.emplace_back(p);
+  forEachBlankRunField(replaceAll(replaceAll(line, "\\n", ""), "\n", ""), add);
   return out;
 }
 

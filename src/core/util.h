@@ -147,6 +147,20 @@ std::vector<std::string_view> splitAt(std::string_view s, std::string_view sep);
 // The fields between runs of blanks and tabs: no field is empty, and blanks
 // or tabs at the ends make none.
 std::vector<std::string_view> splitAtBlankRuns(std::string_view s);
+// Calls fn(field) for each field of splitAtBlankRuns(s), in order, without
+// making the list. A plain loop: find_first_of over a set of characters
+// tests them one call at a time, which large OBJ files feel.
+template <class F>
+void forEachBlankRunField(std::string_view s, F&& fn) {
+  const size_t n = s.size();
+  for (size_t i = 0;;) {
+    while (i < n && (s[i] == ' ' || s[i] == '\t')) ++i;
+    if (i == n) return;
+    const size_t from = i;
+    while (i < n && s[i] != ' ' && s[i] != '\t') ++i;
+    fn(s.substr(from, i - from));
+  }
+}
 // A decimal number filling the whole field, with an optional sign; no value
 // for anything else. Too large reads as infinity, too small as 0. "inf",
 // "infinity" and "nan" (any case) read as what they name: the readers refuse
