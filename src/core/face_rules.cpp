@@ -42,15 +42,10 @@ void markObjCorners(std::string_view line, std::vector<bool>& named, std::vector
     else
       ahead.push_back(i);
   };
-  if (line.find('\\') != std::string_view::npos || line.find('\n') != std::string_view::npos) {
-    const std::vector<std::string> f = oSplit(line);
-    for (size_t k = 1; k < f.size(); ++k) mark(f[k]);
-    return;
-  }
-  // Most face lines hold nothing for oSplit to remove: the fields it would
-  // give are read from the line itself, the keyword first.
+  // The fields oSplit gives, without making them; the keyword first.
+  std::string scratch;
   bool keyword = true;
-  forEachBlankRunField(line, [&](std::string_view field) {
+  forEachBlankRunField(oSplitText(line, scratch), [&](std::string_view field) {
     if (!keyword) mark(field);
     keyword = false;
   });

@@ -289,14 +289,17 @@ std::optional<double> decimalField(std::string_view field) {
   return v;
 }
 
+std::string_view oSplitText(std::string_view line, std::string& scratch) {
+  // Most lines hold neither: they are read as they are.
+  if (line.find('\\') == std::string_view::npos && line.find('\n') == std::string_view::npos) return line;
+  scratch = replaceAll(replaceAll(line, "\\n", ""), "\n", "");
+  return scratch;
+}
+
 std::vector<std::string> oSplit(std::string_view line) {
   std::vector<std::string> out;
-  auto add = [&](std::string_view f) { out.emplace_back(f); };
-  if (line.find('\\') == std::string_view::npos && line.find('\n') == std::string_view::npos) {
-    forEachBlankRunField(line, add);
-    return out;
-  }
-  forEachBlankRunField(replaceAll(replaceAll(line, "\\n", ""), "\n", ""), add);
+  std::string scratch;
+  forEachBlankRunField(oSplitText(line, scratch), [&](std::string_view f) { out.emplace_back(f); });
   return out;
 }
 

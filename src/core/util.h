@@ -173,6 +173,9 @@ inline double parseDecimal(std::string_view field) { return decimalField(field).
 // pad their numbers to columns write them); blanks and tabs at the ends make
 // no field, so no field is empty.
 std::vector<std::string> oSplit(std::string_view line);
+// The text oSplit splits: `line` without its literal backslash-n pairs and
+// line feeds, copied into `scratch` only when it holds one.
+std::string_view oSplitText(std::string_view line, std::string& scratch);
 // The UTF-8 byte-order mark that some editors write at the start of a text
 // file.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -237,12 +237,13 @@ inline const std::vector<Layout>& layouts() {
     auto only = [](std::string key, const Spacing* s) {
       return [key, s](std::string_view k) { return k == key ? s : nullptr; };
     };
+    auto objLines = [](const Spacing* s) {
+      return [s](std::string_view k) { return k == "v" || k == "vt" || k == "f" ? s : nullptr; };
+    };
     return std::vector<Layout>{
         {"vertex numbers in columns of %20.6f", only("v", &columns)},
-        {"runs of 11 and 13 blanks",
-         [](std::string_view k) { return k == "v" || k == "vt" || k == "f" ? &runs : nullptr; }},
-        {"tabs mixed with blanks, a tab after the keyword",
-         [](std::string_view k) { return k == "v" || k == "vt" || k == "f" ? &tabs : nullptr; }},
+        {"runs of 11 and 13 blanks", objLines(&runs)},
+        {"tabs mixed with blanks, a tab after the keyword", objLines(&tabs)},
         {"face corners in columns of %14d", only("f", &wideCorners)},
         {"texture coordinates in columns of %20.6f", only("vt", &columns)},
         {"Kd numbers apart by runs of blanks and tabs", only("Kd", &kdRuns)},
