@@ -3,12 +3,13 @@
 // generator's reader and the estimator's are held to the one table.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/util.h"
 
 namespace objfaces {
 
@@ -194,10 +195,7 @@ inline std::string relayout(const std::string& text, const Layout& layout) {
     const std::string line = text.substr(at, nl - at);
     at = nl + 1;
     std::vector<std::string> f;
-    for (size_t b = 0, e; b <= line.size(); b = e + 1) {
-      e = std::min(line.find(' ', b), line.size());
-      f.push_back(line.substr(b, e - b));
-    }
+    for (std::string_view p : qn::splitAt(line, " ")) f.emplace_back(p);
     const Spacing* s = layout.spacing ? layout.spacing(f[0]) : nullptr;
     if (!s) {
       out += line + "\n";
