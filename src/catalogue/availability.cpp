@@ -25,12 +25,6 @@ const char* const kDataFileName = "qncvd.qec";
 const int64_t kPlaceholderParts[] = {3024, 3070};
 const PartPrice kPlaceholderPrice{36, 0.01};
 
-std::string_view trimBlanksAndTabs(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 bool allDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

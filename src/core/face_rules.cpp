@@ -83,6 +83,17 @@ const ObjNumberLine* firstUsed(const std::vector<ObjNumberLine>& faults, const s
   return nullptr;
 }
 
+std::optional<std::string_view> stlAsciiText(std::string_view data) {
+  if (data.size() >= 84) {
+    uint64_t count = 0;
+    for (size_t k = 0; k < 4; ++k) count |= uint64_t{static_cast<unsigned char>(data[80 + k])} << (8 * k);
+    if (data.size() == 84 + 50 * count) return std::nullopt;
+  }
+  if (data.starts_with(kByteOrderMark)) data.remove_prefix(kByteOrderMark.size());
+  if (!data.starts_with("solid ")) return std::nullopt;
+  return data;
+}
+
 int64_t StlFacets::other(std::string_view line) {
   const size_t b = line.find_first_not_of(" \t");
   if (b == std::string_view::npos) return -1;

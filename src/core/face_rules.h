@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,14 @@ struct ObjNumberLine {
 
 // The first of `faults` (in file order) whose entry `used` marks, or null.
 const ObjNumberLine* firstUsed(const std::vector<ObjNumberLine>& faults, const std::vector<bool>& used);
+
+// The text of an STL file when it is ASCII: past a UTF-8 byte-order mark,
+// beginning "solid " (lower case, one blank). Nothing for a binary file:
+// one of exactly 84 + 50 x its triangle count bytes is binary whatever it
+// begins with, as many exporters begin binary headers with "solid " too.
+std::optional<std::string_view> stlAsciiText(std::string_view data);
+// Why a file that is too short for a binary STL file was read as one.
+inline constexpr std::string_view kStlReadAsBinary = "it was read as binary because it does not begin with \"solid \"";
 
 // The facets of an ASCII STL file, so that both programs refuse a facet with
 // a vertex line missing or added (every later triangle would shift). A facet

@@ -250,6 +250,12 @@ std::string_view trimBlanks(std::string_view s) {
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
+std::string_view trimBlanksAndTabs(std::string_view s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
 std::vector<std::string_view> splitAt(std::string_view s, std::string_view sep) {
   std::vector<std::string_view> out;
   size_t from = 0;
@@ -290,9 +296,9 @@ std::optional<double> decimalField(std::string_view field) {
 }
 
 std::string_view oSplitText(std::string_view line, std::string& scratch) {
-  // Most lines hold neither: they are read as they are.
-  if (line.find('\\') == std::string_view::npos && line.find('\n') == std::string_view::npos) return line;
-  scratch = replaceAll(replaceAll(line, "\\n", ""), "\n", "");
+  // Most lines hold none: they are read as they are.
+  if (line.find('\\') == std::string_view::npos) return line;
+  scratch = replaceAll(line, "\\n", "");
   return scratch;
 }
 

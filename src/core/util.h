@@ -132,15 +132,17 @@ inline constexpr char kPathSeparator = '/';
 // ---- text -------------------------------------------------------------------
 // The OBJ and STL readers of both programs split and read their lines
 // through these, so both programs see the same model. Other readers use some
-// of them within field rules of their own: the MTL reader splitAt,
-// trimBlanks and replaceAll; the landscape readers splitAt, replaceAll and
-// decimalField; the availability reader splitAt alone (it trims blanks and
-// tabs itself); the QNVS reader none of them.
+// of them within field rules of their own: the MTL reader splitAtBlankRuns,
+// trimBlanksAndTabs and replaceAll; the landscape readers splitAt,
+// replaceAll and decimalField; the availability reader splitAt and
+// trimBlanksAndTabs; the QNVS reader none of them.
 
 // s with every non-overlapping `from`, left to right, replaced by `to`.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
 // s without the blanks (not tabs) at its ends.
 std::string_view trimBlanks(std::string_view s);
+// s without the blanks and tabs at its ends.
+std::string_view trimBlanksAndTabs(std::string_view s);
 // The fields between the separators: two separators in a row make an empty
 // field, and a text without one is one field.
 std::vector<std::string_view> splitAt(std::string_view s, std::string_view sep);
@@ -168,13 +170,14 @@ void forEachBlankRunField(std::string_view s, F&& fn) {
 std::optional<double> decimalField(std::string_view field);
 // decimalField, with 0 for a field that is no number.
 inline double parseDecimal(std::string_view field) { return decimalField(field).value_or(0); }
-// The fields of an OBJ line: literal backslash-n pairs and line feeds vanish,
-// then every run of blanks and tabs separates two fields (as exporters that
-// pad their numbers to columns write them); blanks and tabs at the ends make
-// no field, so no field is empty.
+// The fields of an OBJ line: literal backslash-n pairs vanish, then every
+// run of blanks and tabs separates two fields (as exporters that pad their
+// numbers to columns write them); blanks and tabs at the ends make no field,
+// so no field is empty. Both readers cut lines at line feeds, so a line
+// never holds one.
 std::vector<std::string> oSplit(std::string_view line);
-// The text oSplit splits: `line` without its literal backslash-n pairs and
-// line feeds, copied into `scratch` only when it holds one.
+// The text oSplit splits: `line` without its literal backslash-n pairs,
+// copied into `scratch` only when it holds one.
 std::string_view oSplitText(std::string_view line, std::string& scratch);
 // The UTF-8 byte-order mark that some editors write at the start of a text
 // file.

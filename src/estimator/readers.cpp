@@ -187,7 +187,7 @@ bool isStlVertexLine(std::string_view line) {
   return line.starts_with("vertex") && (line.size() == 6 || line[6] == ' ' || line[6] == '\t');
 }
 
-void readAsciiStl(const std::string& path, const std::string& data, std::vector<Vertex>& vertices) {
+void readAsciiStl(const std::string& path, std::string_view data, std::vector<Vertex>& vertices) {
   size_t start = 0, lineNo = 0;
   qn::StlFacets facets;
   auto facetFault = [&](int64_t vertices, size_t at) {
@@ -196,8 +196,8 @@ void readAsciiStl(const std::string& path, const std::string& data, std::vector<
   };
   while (start <= data.size()) {
     size_t nl = data.find('\n', start);
-    if (nl == std::string::npos) nl = data.size();
-    std::string_view line = dropCarriageReturn(std::string_view(data).substr(start, nl - start));
+    if (nl == std::string_view::npos) nl = data.size();
+    std::string_view line = dropCarriageReturn(data.substr(start, nl - start));
     start = nl + 1;
     ++lineNo;
     if (!isStlVertexLine(line)) {
@@ -237,17 +237,15 @@ ModelRead stlParseT(const std::string& path) {
   const std::string data = readWhole(path);
   const uint64_t size = data.size();
   const uint64_t count = size >= 84 ? le32(data, 80) : 0;
-  // Many exporters begin binary headers with "solid ": a file whose size
-  // matches its triangle count exactly is binary whatever its header says.
-  const bool exactBinary = size >= 84 && size == 84 + 50 * count;
-  const bool ascii = !exactBinary && size >= 6 && data.compare(0, 6, "solid ") == 0;
   std::vector<Vertex> vertices;
-  if (ascii) {
-    readAsciiStl(path, data, vertices);
+  if (const std::optional<std::string_view> text = qn::stlAsciiText(data)) {
+    readAsciiStl(path, *text, vertices);
   } else {
-    if (size < 84) throw EstimateError("model file " + path + " is too short for a binary STL file");
+    if (size < 84)
+      throw EstimateError(qn::vf("model file %v is too short for a binary STL file; %v", path, qn::kStlReadAsBinary));
     if (size < 84 + 50 * count)
-      throw EstimateError(qn::vf("model file %v is too short for its %v triangles", path, count));
+      throw EstimateError(
+          qn::vf("model file %v is too short for its %v triangles; %v", path, count, qn::kStlReadAsBinary));
     vertices.reserve(3 * count);
     for (uint64_t i = 0; i < count; ++i) {
       const size_t at = 84 + 50 * i + 12;

@@ -29,8 +29,39 @@ double parseColorValue(std::string_view field) {
 }
 
 std::string materialName(std::string_view line) {
-  std::string name = line.size() > 7 ? std::string(line.substr(7)) : std::string();
-  return replaceAll(trimBlanks(name), "\\n", "");
+  const std::string_view name = line.size() > 7 ? line.substr(7) : std::string_view();
+  return replaceAll(trimBlanksAndTabs(name), "\\n", "");
+}
+
+// Exporters that align their statements write a tab where others write a
+// blank, so a key counts when a blank or a tab follows it.
+bool keyAt(std::string_view line, size_t at, std::string_view key) {
+  const size_t end = at + key.size();
+  return line.compare(at, key.size(), key) == 0 && end < line.size() && (line[end] == ' ' || line[end] == '\t');
+}
+
+bool holdsKey(std::string_view line, std::string_view key) {
+  for (size_t at = line.find(key); at != std::string_view::npos; at = line.find(key, at + 1))
+    if (keyAt(line, at, key)) return true;
+  return false;
+}
+
+// The line without every "map_Kd" and the blank or tab after it, left to
+// right: a second blank or tab stays part of the reference.
+std::string withoutMapKeys(std::string_view line) {
+  static constexpr std::string_view kKey = "map_Kd";
+  std::string out;
+  size_t from = 0;
+  for (size_t at = line.find(kKey); at != std::string_view::npos; at = line.find(kKey, at)) {
+    if (!keyAt(line, at, kKey)) {
+      ++at;
+      continue;
+    }
+    out.append(line, from, at - from);
+    from = at = at + kKey.size() + 1;
+  }
+  out.append(line, from, std::string_view::npos);
+  return out;
 }
 
 std::string pictureKey(const std::string& reference) {
@@ -72,8 +103,8 @@ MtlParseResult mtlParse(RunContext& ctx, const std::string& mtlFilePath) {
       continue;
     }
     if (!inBlock) continue;
-    const bool hasMap = line.find("map_Kd ") != std::string::npos;
-    if (!hasMap && line.find("Kd ") != std::string::npos) {
+    const bool hasMap = holdsKey(line, "map_Kd");
+    if (!hasMap && holdsKey(line, "Kd")) {
       // Any run of blanks and tabs separates two numbers, as in the OBJ file.
       const std::vector<std::string_view> fields = splitAtBlankRuns(line);
       if (fields.size() < 3) continue;
@@ -83,7 +114,7 @@ MtlParseResult mtlParse(RunContext& ctx, const std::string& mtlFilePath) {
       material.b = parseColorValue(replaceAll(fields[n - 1], "\\n", ""));
       material.kd = true;
     } else if (hasMap) {
-      const std::string reference = replaceAll(trimBlanks(line), "map_Kd ", "");
+      const std::string reference = withoutMapKeys(trimBlanksAndTabs(line));
       if (references.insert(reference).second) ++result.count;
       auto mapped = ctx.settings.imageMap.find(reference);
       material.img = mapped != ctx.settings.imageMap.end() ? mapped->second : pictureKey(reference);

@@ -12,10 +12,10 @@ namespace {
 
 using meshio::startsWith;
 
-// The material name of a "usemtl" line: what follows its seventh character.
+// The material name of a "usemtl" line: what follows its seventh character
+// once the line is trimmed, so a trailing blank or tab is no part of it.
 std::string materialName(std::string_view line) {
-  std::string t = replaceAll(trimBlanks(line), "\\n", "");
-  t = replaceAll(t, "\n", "");
+  const std::string t = replaceAll(trimBlanksAndTabs(line), "\\n", "");
   return t.size() > 7 ? t.substr(7) : std::string();
 }
 

@@ -34,8 +34,7 @@ bool isVertexLine(std::string_view line) {
   return meshio::startsWith(line, "vertex") && (line.size() == 6 || line[6] == ' ' || line[6] == '\t');
 }
 
-void readAscii(RunContext& ctx, const std::string& path, const std::string& data, std::vector<Vertex>& vs) {
-  const std::string_view text(data);
+void readAscii(RunContext& ctx, const std::string& path, std::string_view text, std::vector<Vertex>& vs) {
   size_t pos = 0;
   int64_t lineNo = 0;
   StlFacets facets;
@@ -77,13 +76,14 @@ void readAscii(RunContext& ctx, const std::string& path, const std::string& data
 void readBinary(RunContext& ctx, const std::string& path, const std::string& data, std::vector<Vertex>& vs) {
   if (data.size() < kHeaderBytes)
     meshio::fileFatal(ctx, path,
-                      vf("binary STL file of %v bytes is shorter than its %v-byte header", data.size(), kHeaderBytes));
+                      vf("binary STL file of %v bytes is shorter than its %v-byte header; %v", data.size(),
+                         kHeaderBytes, kStlReadAsBinary));
   const uint64_t n = readU32(data, 80);
   const uint64_t need = kHeaderBytes + kRecordBytes * n;
   if (data.size() < need)
     meshio::fileFatal(ctx, path,
-                      vf("binary STL file of %v bytes is too short for its %v triangles (%v bytes)", data.size(), n,
-                         need));
+                      vf("binary STL file of %v bytes is too short for its %v triangles (%v bytes); %v", data.size(),
+                         n, need, kStlReadAsBinary));
   vs.reserve(static_cast<size_t>(n * 3));
   for (uint64_t t = 0; t < n; ++t) {
     const size_t rec = kHeaderBytes + kRecordBytes * static_cast<size_t>(t);
@@ -103,12 +103,8 @@ MeshRead stlParse(RunContext& ctx) {
   r.faces.emplace_back();
   const std::string data = meshio::readWholeFile(ctx, path);
   std::vector<Vertex> vs;
-  // Many exporters begin binary files with "solid " too; a size that matches
-  // the triangle count exactly marks a binary file.
-  const bool exactBinary =
-      data.size() >= kHeaderBytes && data.size() == kHeaderBytes + kRecordBytes * uint64_t{readU32(data, 80)};
-  if (!exactBinary && data.size() >= 6 && data.compare(0, 6, "solid ") == 0)
-    readAscii(ctx, path, data, vs);
+  if (const std::optional<std::string_view> text = stlAsciiText(data))
+    readAscii(ctx, path, *text, vs);
   else
     readBinary(ctx, path, data, vs);
   // A last group of one or two vertices forms no face, so it plays no part

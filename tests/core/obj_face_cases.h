@@ -3,6 +3,7 @@
 // generator's reader and the estimator's are held to the one table.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -111,6 +112,12 @@ inline const std::vector<BadNumbers>& badNumbers() {
                  "line 15: " + x + "number"});
     c.push_back({"named first on a face line with a run of blanks",
                  cubeWith(kCubeVertices) + "v 1,5 0 0\nf   9    1 2\n", "line 15: " + x + "number"});
+    c.push_back({"named first on a face line with a tab after the keyword",
+                 cubeWith(kCubeVertices) + "v 1,5 0 0\nf\t9 1 2\n", "line 15: " + x + "number"});
+    // A literal backslash-n after the last corner is dropped, as the face
+    // itself reads it, so the corner still names its vertex.
+    c.push_back({"named last with a literal backslash-n after it",
+                 cubeWith(kCubeVertices) + "v 1,5 0 0\nf 1 2 9\\n\n", "line 15: " + x + "number"});
     return c;
   }();
   return cases;
@@ -172,10 +179,12 @@ inline const char* const kTexturedCubeMtl =
 
 // One way of writing the fields of a line: the text that goes between the
 // keyword and the first field, and between two fields (`gap(i)` before
-// field i, from 1), and how a field is written.
+// field i, from 1), how a field is written, and what goes before the
+// keyword and after the last field.
 struct Spacing {
   std::function<std::string(size_t)> gap;
   std::function<std::string(const std::string&)> field = [](const std::string& f) { return f; };
+  std::string lead = "", trail = "";
 };
 
 // How a layout writes each kind of line; a kind without one stays as it is.
@@ -201,9 +210,9 @@ inline std::string relayout(const std::string& text, const Layout& layout) {
       out += line + "\n";
       continue;
     }
-    out += f[0];
+    out += s->lead + f[0];
     for (size_t i = 1; i < f.size(); ++i) out += s->gap(i) + s->field(f[i]);
-    out += "\n";
+    out += s->trail + "\n";
   }
   return out;
 }
@@ -232,8 +241,32 @@ inline const std::vector<Layout>& layouts() {
       const char* const gaps[] = {"  ", "\t \t", "           "};
       return std::string(gaps[(i - 1) % 3]);
     }};
+    // MTL statements indented by a tab, a tab after the key, and names and
+    // the picture followed by blanks and tabs that a blank-only trim keeps.
+    auto asWritten = [](const std::string& f) { return f; };
+    static const Spacing indented{[](size_t) { return std::string(" "); }, asWritten, "\t"};
+    static const Spacing tabAfterKey{[](size_t i) { return std::string(i == 1 ? "\t" : " "); }};
+    static const Spacing trailing{[](size_t) { return std::string(" "); }, asWritten, "", " \t "};
+    // Face corners counting back from the last of the cube's 8 vertex and 4
+    // texture coordinate lines, with those lines written "v<TAB>" and
+    // "vt<TAB>": the counts must take the tab forms.
+    auto counted = [](const std::string& corner, bool vertex) {
+      const size_t slash = corner.find('/');
+      const int v = std::stoi(corner.substr(0, slash)), t = std::stoi(corner.substr(slash + 1));
+      return vertex ? std::to_string(v - 9) + "/" + std::to_string(t) : std::to_string(v) + "/" + std::to_string(t - 5);
+    };
+    static const Spacing relativeVertices{[](size_t) { return std::string(" "); },
+                                          [counted](const std::string& f) { return counted(f, true); }};
+    static const Spacing relativeTextures{[](size_t) { return std::string(" "); },
+                                          [counted](const std::string& f) { return counted(f, false); }};
     auto only = [](std::string key, const Spacing* s) {
       return [key, s](std::string_view k) { return k == key ? s : nullptr; };
+    };
+    auto among = [](std::vector<std::string> keys, const Spacing* s) {
+      return [keys, s](std::string_view k) { return std::find(keys.begin(), keys.end(), k) != keys.end() ? s : nullptr; };
+    };
+    auto countedAfter = [](std::string key, const Spacing* faces) {
+      return [key, faces](std::string_view k) { return k == key ? &tabAfterKey : k == "f" ? faces : nullptr; };
     };
     auto objLines = [](const Spacing* s) {
       return [s](std::string_view k) { return k == "v" || k == "vt" || k == "f" ? s : nullptr; };
@@ -246,6 +279,11 @@ inline const std::vector<Layout>& layouts() {
         {"texture coordinates in columns of %20.6f", only("vt", &columns)},
         {"Kd numbers apart by runs of blanks and tabs", only("Kd", &kdRuns)},
         {"a byte-order mark before the first line", nullptr, true},
+        {"MTL statements indented by a tab", among({"Kd", "map_Kd"}, &indented)},
+        {"a tab after the MTL keys and after usemtl", among({"newmtl", "Kd", "map_Kd", "usemtl"}, &tabAfterKey)},
+        {"blanks and tabs after material names and the picture", among({"newmtl", "map_Kd", "usemtl"}, &trailing)},
+        {"vertex numbers counted back over v<TAB> lines", countedAfter("v", &relativeVertices)},
+        {"texture numbers counted back over vt<TAB> lines", countedAfter("vt", &relativeTextures)},
     };
   }();
   return rows;

@@ -125,11 +125,15 @@ TEST(QneStl, AsciiAndBinaryGiveTheSameModel) {
   dir.write("b.stl", binaryStl(kTwoTris));
   // A binary header beginning with "solid " is common; the exact size decides.
   dir.write("c.stl", binaryStl(kTwoTris, "solid exported by a modeller"));
+  // A byte-order mark before "solid " is skipped, but never makes a file of
+  // the exact binary size text.
+  dir.write("d.stl", std::string(qn::kByteOrderMark) + asciiStl(kTwoTris));
+  dir.write("e.stl", binaryStl(kTwoTris, std::string(qn::kByteOrderMark) + "solid exported"));
   const ModelRead a = stlParseT(dir.file("a.stl"));
   EXPECT_EQ(a.vertices.size(), 6u);  // every corner counts, repeats included
   EXPECT_EQ(a.maxDim, (std::array<double, 3>{11, 5, 3.5}));
   EXPECT_EQ(a.vertices[4], (Vertex{1, 1, 3.5}));
-  for (const char* name : {"b.stl", "c.stl"}) {
+  for (const char* name : {"b.stl", "c.stl", "d.stl", "e.stl"}) {
     const ModelRead b = stlParseT(dir.file(name));
     EXPECT_EQ(b.vertices, a.vertices) << name;
     EXPECT_EQ(b.maxDim, a.maxDim) << name;
@@ -203,13 +207,19 @@ TEST(QneStl, BadFiles) {
   dir.write("solidtail.stl", binaryStl(kTwoTris, "solid x") + "extra");
   dir.write("huge.stl", "solid t\nvertex 0 0 0\nvertex 1e999 0 0\nvertex 0 0 0\nendsolid t\n");
   dir.write("nan.stl", "solid t\nvertex 0 0 0\n\tvertex\t0  nan  0\nvertex 0 0 0\nendsolid t\n");
+  dir.write("upper.stl", "SOLID" + asciiStl(kTwoTris).substr(5));
+  dir.write("markedupper.stl", std::string(qn::kByteOrderMark) + "SOLID" + asciiStl(kTwoTris).substr(5));
+  dir.write("markedfew.stl", std::string(qn::kByteOrderMark) + "solid t\nvertex 0 0 0\nvertex 1 2\nendsolid t\n");
   struct Case {
     const char* name;
     const char* message;
   } cases[] = {
-      {"short.stl", "too short for its 3 triangles"},
-      {"tiny.stl", "too short for a binary STL file"},
-      {"empty.stl", "too short for a binary STL file"},
+      {"short.stl", "too short for its 3 triangles; it was read as binary because it does not begin with \"solid \""},
+      {"tiny.stl", "too short for a binary STL file; it was read as binary because it does not begin with \"solid \""},
+      {"empty.stl", "too short for a binary STL file; it was read as binary"},
+      {"upper.stl", "; it was read as binary because it does not begin with \"solid \""},
+      {"markedupper.stl", "; it was read as binary because it does not begin with \"solid \""},
+      {"markedfew.stl", "line 3: vertex line with fewer than three coordinates"},
       {"zero.stl", "holds no vertex"},
       {"novertex.stl", "line 3: a facet ends after 0 vertex lines, not three"},
       {"fewfields.stl", "line 3: vertex line with fewer than three coordinates"},

@@ -78,17 +78,34 @@ TEST(MaterialMtl, ColoursPicturesAndBlocks) {
             "map_Kd  C://pics//stone.jpg  \n"
             "newmtl named\\n\n"
             "newmtl tabkey\n"
-            "Kd\t1 0 0\n");  // the key is "Kd" and a blank
+            "Kd\t1 0 0\n"  // a tab after the key as a blank
+            "newmtl\t\ttabbed \t\n"  // cut after seven characters, then trimmed of blanks and tabs
+            "\tmap_Kd\t\ttabbed.png\t \n"  // the second tab stays in the reference
+            "newmtl tabmap\n"
+            "map_Kd\tplain.png\t\n"
+            "newmtl notakey\n"
+            "Kd\n"
+            "xKd_0.5 0.5 0.5\n"
+            "map_Kd\n");  // no key without a blank or tab after it
   Ctx c;
   const qn::MtlParseResult r = qn::mtlParse(c.ctx, dir.file("m.mtl"));
   EXPECT_EQ(r.status, "None");
   // Distinct references: "textures\wood.png", " C://pics//stone.jpg" (the
-  // double space keeps one), "-s 1 1 1 wood.png" and the comment line.
-  EXPECT_EQ(r.count, 4);
+  // double space keeps one), "-s 1 1 1 wood.png", the comment line,
+  // "\ttabbed.png" and "plain.png".
+  EXPECT_EQ(r.count, 6);
   EXPECT_EQ(c.lines(), Lines{dir.file("m.mtl")});
   const qn::RunContext& ctx = c.ctx;
-  EXPECT_EQ(ctx.mtlIndex.size(), 11u);
-  EXPECT_FALSE(mat(ctx, "tabkey").kd);
+  EXPECT_EQ(ctx.mtlIndex.size(), 14u);
+  const qn::MtlMaterial& tabkey = mat(ctx, "tabkey");
+  EXPECT_TRUE(tabkey.kd);
+  EXPECT_EQ(std::tie(tabkey.r, tabkey.g, tabkey.b), std::make_tuple(1.0, 0.0, 0.0));
+  EXPECT_EQ(mat(ctx, "tabbed").img, "\ttabbed.png");
+  EXPECT_TRUE(mat(ctx, "tabbed").tex);
+  EXPECT_EQ(mat(ctx, "tabmap").img, "plain.png");
+  const qn::MtlMaterial& notakey = mat(ctx, "notakey");
+  EXPECT_FALSE(notakey.kd);
+  EXPECT_FALSE(notakey.tex);
 
   const qn::MtlMaterial& red = mat(ctx, "red");
   EXPECT_TRUE(red.kd);
@@ -135,8 +152,9 @@ TEST(MaterialMtl, ColoursPicturesAndBlocks) {
 }
 
 // Each layout of the OBJ reader's table reads as the file written with
-// single blanks: Kd numbers apart by runs of blanks and tabs, and a
-// byte-order mark before the first material.
+// single blanks: Kd numbers apart by runs of blanks and tabs, a byte-order
+// mark before the first material, statements indented by a tab or with a
+// tab after the key, and names and the picture followed by blanks and tabs.
 TEST(MaterialMtl, LayoutsReadAsSingleBlanks) {
   qntest::TempDir dir;
   dir.write("m.mtl", objfaces::kTexturedCubeMtl);
@@ -164,11 +182,15 @@ TEST(MaterialMtl, PictureMapAndMissingFile) {
   dir.write("m.mtl",
             "newmtl a\nmap_Kd tex/a.png\n"
             "newmtl b\nmap_Kd tex/b.png\n"
-            "newmtl c\nmap_Kd tex/a.png\n");
+            "newmtl c\nmap_Kd tex/a.png\n"
+            "newmtl d\nmap_Kd\t\ttex/d.png\t\n");
   Ctx c;
   c.ctx.settings.imageMap["tex/a.png"] = "/abs/a-file.png";
+  // The key holds what follows the key's one blank or tab.
+  c.ctx.settings.imageMap["\ttex/d.png"] = "/abs/d-file.png";
   const qn::MtlParseResult r = qn::mtlParse(c.ctx, dir.file("m.mtl"));
-  EXPECT_EQ(r.count, 2);
+  EXPECT_EQ(r.count, 3);
+  EXPECT_EQ(mat(c.ctx, "d").img, "/abs/d-file.png");
   EXPECT_EQ(mat(c.ctx, "a").img, "/abs/a-file.png");
   EXPECT_EQ(mat(c.ctx, "b").img, "b.png");
   EXPECT_EQ(mat(c.ctx, "c").img, "/abs/a-file.png");

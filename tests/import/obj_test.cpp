@@ -179,6 +179,7 @@ TEST(MeshObj, ObjectsAndGroupsAsCounted) {
   // objects are never compared.
   const std::string f3 = "f 1 2 3\n", g3 = "f 1 2 4\n";
   const std::string tetrahedron = "f 1 3 2\nf 1 2 5\nf 2 3 5\nf 3 1 5\n";
+  const std::string tabbed = "f\t1 2 3\nf\t1 2 4\nf\t1 2 5\n";
   struct Case {
     std::string body;
     int64_t objs;
@@ -192,6 +193,8 @@ TEST(MeshObj, ObjectsAndGroupsAsCounted) {
       // face is lost once the counted objects are used up.
       {"o A\n" + f3 + "# next object\n" + g3 + "o B\n" + f3, 2, {1, 2}},
       {f3 + "# object\n" + g3, 1, {2}},
+      // Faces written "f<TAB>" are face lines to the group rule too.
+      {"g a\n" + tabbed + "g b\n" + tabbed, 2, {3, 3}},
       // "group" lines count but do not split.
       {"group a\n" + f3 + "group b\n" + g3, 2, {2, 0}},
       // The larger of the two counts.

@@ -90,6 +90,18 @@ TEST(MeshStl, DetectionByPrefixAndSize) {
   d.write("b.stl", meshtest::binaryStl(kTwo));
   Ctx ca, cb;
   expectSameFaces(readStl(ca, d.file("a.stl")), readStl(cb, d.file("b.stl")));
+  // A byte-order mark before "solid " is skipped; at the exact size the file
+  // stays binary, mark or not.
+  d.write("plain.stl", meshtest::asciiStl(kTwo));
+  d.write("marked.stl", std::string(qn::kByteOrderMark) + meshtest::asciiStl(kTwo));
+  d.write("markedbinary.stl", meshtest::binaryStl(kTwo, std::string(qn::kByteOrderMark) + "solid exported"));
+  Ctx cp;
+  const qn::MeshRead plain = readStl(cp, d.file("plain.stl"));
+  for (const char* name : {"marked.stl", "markedbinary.stl"}) {
+    SCOPED_TRACE(name);
+    Ctx c;
+    expectSameFaces(plain, readStl(c, d.file(name)));
+  }
 }
 
 TEST(MeshStl, IndentedTabsAndCrLfLinesRead) {
@@ -202,13 +214,29 @@ TEST(MeshStl, BadFilesStopTheRunNamingTheFile) {
   d.write("word.stl", "solid x\nvertex 0 0 0\nvertex  1.0 x  3.0\n");
   d.write("comma.stl", "solid x\nvertex 1,5 2 3\n");
   d.write("glued.stl", "solid x\nvertex 0 0 0\nvertex 0 0 0\nvertex 1 2 3x\n");
+  // Lines are counted from the mark's line.
+  d.write("markedtwo.stl", std::string(qn::kByteOrderMark) + "solid x\nvertex 1 2\n");
+  // Not "solid " in lower case with one blank: read as binary, and the
+  // message says why.
+  const std::string text = meshtest::asciiStl(kTwo);
+  d.write("upper.stl", "SOLID" + text.substr(5));
+  d.write("tab.stl", "solid\t" + text.substr(6));
+  d.write("markedupper.stl", std::string(qn::kByteOrderMark) + "SOLID" + text.substr(5));
+  d.write("obj.stl", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 2 4\nf 1 3 4\nf 2 3 4\n");
+  const std::string why = "; it was read as binary because it does not begin with \"solid \"";
   struct Case {
     std::string file, needle;
   } cases[] = {
       {"missing.stl", "No such file or directory"},
-      {"empty.stl", "shorter than its 84-byte header"},
-      {"header.stl", "shorter than its 84-byte header"},
-      {"short.stl", "too short for its 3 triangles"},
+      {"empty.stl", "binary STL file of 0 bytes is shorter than its 84-byte header" + why},
+      {"header.stl", "binary STL file of 60 bytes is shorter than its 84-byte header" + why},
+      {"short.stl", "binary STL file of 184 bytes is too short for its 3 triangles (234 bytes)" + why},
+      {"upper.stl", " triangles (" },
+      {"upper.stl", why},
+      {"tab.stl", why},
+      {"markedupper.stl", why},
+      {"obj.stl", why},
+      {"markedtwo.stl", "line 2: a vertex line needs three coordinates"},
       {"two.stl", "line 2: a vertex line needs three coordinates"},
       {"twopadded.stl", "line 3: a vertex line needs three coordinates"},
       {"twotabs.stl", "line 3: a vertex line needs three coordinates"},
