@@ -231,7 +231,7 @@ TEST(MeshStl, BadFilesStopTheRunNamingTheFile) {
       {"empty.stl", "binary STL file of 0 bytes is shorter than its 84-byte header" + why},
       {"header.stl", "binary STL file of 60 bytes is shorter than its 84-byte header" + why},
       {"short.stl", "binary STL file of 184 bytes is too short for its 3 triangles (234 bytes)" + why},
-      {"upper.stl", " triangles (" },
+      {"upper.stl", " triangles ("},
       {"upper.stl", why},
       {"tab.stl", why},
       {"markedupper.stl", why},
